@@ -1,0 +1,40 @@
+#pragma once
+
+// What a board's file needs.
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+
+#include "boards/boards.h"
+#include "cartridge/banking.h"
+#include "cartridge/cartridge.h"
+#include "cartridge/mapper.h"
+#include "core/cpu.h"
+#include "core/machine.h"
+#include "state/state_io.h"
+#include "util/bytes.h"
+
+// Bit `n` of a register value, as 0 or 1.
+constexpr unsigned bit(unsigned value, unsigned n) { return (value >> n) & 1; }
+
+// The usual one-bit mirroring register.
+inline void set_mirroring_horizontal_if(bool horizontal) {
+    set_mirroring(horizontal ? MIRROR_HORIZONTAL : MIRROR_VERTICAL);
+}
+
+inline void set_mirroring_single_page(bool page1) {
+    set_mirroring(page1 ? MIRROR_SINGLE_PAGE1 : MIRROR_SINGLE_PAGE0);
+}
+
+// The usual two-bit mirroring register: vertical, horizontal, page 0, page 1.
+inline void set_mirroring_vh01(unsigned value) {
+    constexpr std::array layouts{MIRROR_VERTICAL, MIRROR_HORIZONTAL, MIRROR_SINGLE_PAGE0, MIRROR_SINGLE_PAGE1};
+    set_mirroring(layouts[value & 3]);
+}
+
+// Many counters reach the IRQ line a cycle or two after they fire. They load `delay` with that number,
+// and their cpu_cycle hook calls this.
+inline void step_irq_delay(uint8_t& delay) {
+    if (delay != 0 && --delay == 0) cpu_irq_raise(IRQ_MAPPER);
+}

@@ -1,0 +1,83 @@
+#include "cartridge/mapper.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "boards/boards.h"
+#include "cartridge/banking.h"
+#include "cartridge/cartridge.h"
+#include "cartridge/mmc3.h"
+#include "cartridge/mmc5_irq.h"
+
+MapperHooks mapper_hooks;
+MapperState mapper_state;
+uint8_t board_type;
+
+namespace {
+
+constexpr int ANY_VARIANT = -1;
+
+// As a row's type: the database variant is the type.
+constexpr int TYPE_IS_VARIANT = -1;
+
+struct BoardRow {
+    uint8_t number;
+    void (*init)();
+    int type = 0;
+    int variant = ANY_VARIANT;  // the row is only for this database variant
+};
+
+void mapper0_init() {}
+
+// The first row that fits is taken.
+// clang-format off
+constexpr BoardRow board_rows[] = {
+    // Nintendo's memory controllers
+    {  0, mapper0_init},
+    {  1, mmc1_init},
+    {  4, mmc3_init},
+
+    // MMC3 clones
+
+    // Namco and Bandai
+
+    // Irem, Jaleco, Kaiser and Sachen
+
+    // Latches and register files
+
+    // Konami
+
+    // Sunsoft, Taito, Tengen, TXC and others
+};
+// clang-format on
+
+const BoardRow* find_board(uint8_t number) {
+    const auto* row = std::find_if(std::begin(board_rows), std::end(board_rows), [number](const BoardRow& r) {
+        return r.number == number && (r.variant == ANY_VARIANT || r.variant == cart_info.variant);
+    });
+    return row != std::end(board_rows) ? row : nullptr;
+}
+
+void mapper_clear_hooks() {
+    mapper_hooks = {.cpu_write = mapper0_cpu_write};
+    mapper_state.board_regs = mapper_state.shared_regs = mapper_state.side_regs = {};
+    mmc3_irq.present = mmc5_irq.present = 0;
+    cart_info.hook_low_writes = cart_info.hook_high_reads = 0;
+}
+
+}  // namespace
+
+void mapper0_cpu_write(uint16_t /*address*/, uint8_t /*value*/) {}
+
+bool mapper_is_supported(uint8_t number) { return find_board(number) != nullptr; }
+
+int mapper_setup(uint8_t number) {
+    mapper_clear_hooks();
+    banking_set_limits();
+    if (const BoardRow* row = find_board(number)) {
+        board_type = row->type == TYPE_IS_VARIANT ? cart_info.variant : row->type;
+        row->init();
+    }
+    prg_update_pages();
+    return cart_load_prg_ram() || cart_alloc_chr_ram();
+}
