@@ -16,7 +16,6 @@ struct Timeline {
     uint16_t newest;           // index in the ring
     uint16_t count;
     uint32_t snapshot_size;
-    uint32_t frame_offset;  // of the screen within a snapshot
     uint32_t frame_counter;
     uint32_t interval;  // in frames
     uint8_t dragging;   // the front end's: the thumb is held

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <new>
@@ -35,3 +36,11 @@ private:
     std::unique_ptr<T[]> items_;
     size_t size_ = 0;
 };
+
+// The same allocation, with a word to the user when it fails.
+template <typename T>
+[[nodiscard]] int allocate_or_complain(Buffer<T>& buffer, size_t count) {
+    if (buffer.allocate(count) == 0) return 0;
+    std::fputs("Out of memory", stderr);
+    return 1;
+}

@@ -24,7 +24,7 @@
 struct TestCartridge {
     int mapper = 0;
     int prg_kb = 32;
-    int chr_kb = 8;  // 0 for CHR RAM
+    int chr_kb = 8;                       // 0 for CHR RAM
     BoardVariant variant = VARIANT_NONE;  // as if from the game database
     GameQuirk quirk = QUIRK_NONE;
     bool battery = false;
@@ -97,7 +97,7 @@ void run_to(int visible_line, int dot = 0);
 void run_instructions(int count);
 void run_frames(int count);
 
-// What the windows show, told from the stamps: 8 KB banks from $8000, 1 KB banks from $0000, and the page
+// What the windows show: 8 KB banks from $8000, 1 KB banks (of ROM or RAM) from $0000, and the page
 // of nametable RAM from $2000 (-1 for other memory). None of them takes a cycle.
 [[nodiscard]] std::array<int, 4> prg_banks();
 [[nodiscard]] std::array<int, 8> chr_banks();
