@@ -29,7 +29,8 @@ inline void set_mirroring_single_page(bool page1) {
 
 // The usual two-bit mirroring register: vertical, horizontal, page 0, page 1.
 inline void set_mirroring_vh01(unsigned value) {
-    constexpr std::array layouts{MIRROR_VERTICAL, MIRROR_HORIZONTAL, MIRROR_SINGLE_PAGE0, MIRROR_SINGLE_PAGE1};
+    constexpr std::array layouts{MIRROR_VERTICAL, MIRROR_HORIZONTAL, MIRROR_SINGLE_PAGE0,
+                                 MIRROR_SINGLE_PAGE1};
     set_mirroring(layouts[value & 3]);
 }
 

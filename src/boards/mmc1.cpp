@@ -74,7 +74,8 @@ void update_prg() {
 }
 
 void set_control(uint8_t value) {
-    constexpr std::array layouts{MIRROR_SINGLE_PAGE0, MIRROR_SINGLE_PAGE1, MIRROR_VERTICAL, MIRROR_HORIZONTAL};
+    constexpr std::array layouts{MIRROR_SINGLE_PAGE0, MIRROR_SINGLE_PAGE1, MIRROR_VERTICAL,
+                                 MIRROR_HORIZONTAL};
     regs.control = value;
     regs.prg_mode = (value >> 2) & 3;
     regs.chr_4k_mode = bit(value, 4);
@@ -94,9 +95,7 @@ void load_register(uint16_t address, uint8_t value) {
             regs.chr1 = value;
             update_chr1();
             break;
-        default:
-            regs.prg = value;
-            cpu.prg_ram_readable = cpu.prg_ram_writable = 1;
+        default: regs.prg = value; cpu.prg_ram_readable = cpu.prg_ram_writable = 1;
     }
     update_prg();
 }

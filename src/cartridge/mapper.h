@@ -76,7 +76,7 @@ struct MapperState {
     // The board's records, as bytes_of(record). The timeline copies the first two whole.
     std::span<std::byte> board_regs;   // without it the save_state hook is not called
     std::span<std::byte> shared_regs;  // a second record, such as that of the MMC3 core
-    std::span<std::byte> side_regs;    // what else the hook loads: never rewound, but kept from a refused load
+    std::span<std::byte> side_regs;  // what else the hook loads: never rewound, but kept from a refused load
 };
 
 extern MapperHooks mapper_hooks;

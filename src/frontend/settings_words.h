@@ -36,7 +36,8 @@ inline constexpr SettingsWord settings_off_on_words[] = {{"Off", "off"}, {"On", 
 // clang-format on
 
 // The first value that `text` names.
-[[nodiscard]] constexpr std::optional<uint8_t> settings_find_word(SettingsWords words, std::string_view text) {
+[[nodiscard]] constexpr std::optional<uint8_t> settings_find_word(SettingsWords words,
+                                                                  std::string_view text) {
     if (text.empty()) return std::nullopt;
     for (size_t value = 0; value < words.size(); ++value) {
         if (text == words[value].word || text == words[value].alias) return static_cast<uint8_t>(value);

@@ -1,7 +1,9 @@
 #include "support/files.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,7 +25,21 @@ struct TemporaryFolder {
     }
 };
 
+void limit_file_size(rlim_t size) {
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = std::min(size, limit.rlim_max);
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
 }  // namespace
+
+FullDisk::FullDisk(size_t room) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    limit_file_size(room);
+}
+
+FullDisk::~FullDisk() { limit_file_size(RLIM_INFINITY); }
 
 const std::string& test_folder() {
     static const TemporaryFolder folder;

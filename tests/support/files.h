@@ -12,3 +12,12 @@ using Bytes = std::vector<uint8_t>;
 // Empty when the file does not exist.
 [[nodiscard]] Bytes read_file(const std::string& path);
 void write_file(const std::string& path, const Bytes& bytes);
+
+// While one of these lives, no file of this process can grow beyond `room` bytes.
+class FullDisk {
+public:
+    explicit FullDisk(size_t room);
+    ~FullDisk();
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+};
