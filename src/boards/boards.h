@@ -14,5 +14,16 @@ void mmc1_init();
 // Latches and register files
 
 // Konami
+// A wiring is named after the address lines of the chip's low and high register-select pins.
+enum Vrc2Type { VRC2B, VRC2A };
+enum Vrc4Type { VRC4_A1_A2, VRC4_A1_A0, VRC4_A6_A7, VRC4_A3_A2, VRC4_A2_A3 };
+enum Vrc6Type { VRC6_A0_A1, VRC6_A1_A0 };
+enum Vrc7Type { VRC7A, VRC7B };
+void vrc1_init();
+void vrc2_init();
+void vrc3_init();
+void vrc4_init();
+void vrc6_init();
+void vrc7_init();
 
 // Sunsoft, Taito, Tengen, TXC and others

@@ -46,6 +46,19 @@ constexpr BoardRow board_rows[] = {
     // Latches and register files
 
     // Konami
+    { 21, vrc4_init, VRC4_A1_A2, VARIANT_NONE},
+    { 21, vrc4_init, TYPE_IS_VARIANT},
+    { 22, vrc2_init, VRC2A},
+    { 23, vrc4_init, VRC4_A2_A3, 4},
+    { 23, vrc2_init, VRC2B},
+    { 24, vrc6_init, VRC6_A0_A1},
+    { 25, vrc4_init, VRC4_A1_A0, VARIANT_NONE},
+    { 25, vrc4_init, TYPE_IS_VARIANT},
+    { 26, vrc6_init, VRC6_A1_A0},
+    { 73, vrc3_init},
+    { 75, vrc1_init},
+    { 85, vrc7_init, VRC7A, 0},
+    { 85, vrc7_init, VRC7B},
 
     // Sunsoft, Taito, Tengen, TXC and others
 };

@@ -75,8 +75,14 @@ void expect_rom_intact(const TestCartridge& cartridge) {
     EXPECT_TRUE(std::equal(prg + prg_rom.size(), image.data() + image.size(), chr_data.data()));
 }
 
+// No state holds the moment at which the next sample is due, and the FM synthesizer moves with the samples.
+void restart_audio() {
+    audio_set_sink([](int16_t) {}, 44100);
+}
+
 // The state is saved in the middle of a frame, and the same accesses are made with and without loading it.
 void expect_state_to_continue(std::mt19937& random) {
+    restart_audio();
     const Bytes saved = save_state();
     ASSERT_FALSE(saved.empty());
     const auto windows = std::tuple(prg_page, prg_ram_page, chr_page, nametable_page);
@@ -86,6 +92,7 @@ void expect_state_to_continue(std::mt19937& random) {
     const Bytes after = save_state();
 
     timeline_restore_backup();
+    restart_audio();
     ASSERT_EQ(load_state(saved), 0);
     EXPECT_EQ(misbehave(accesses, 100), seen);
     EXPECT_TRUE(save_state() == after);
@@ -97,9 +104,7 @@ void expect_state_to_continue(std::mt19937& random) {
 }
 
 class EveryBoard : public testing::TestWithParam<int> {
-    void SetUp() override {
-        audio_set_sink([](int16_t) {}, 44100);
-    }
+    void SetUp() override { restart_audio(); }
     void TearDown() override { audio_set_sink(nullptr, 44100); }
 };
 
