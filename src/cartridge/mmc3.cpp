@@ -48,19 +48,10 @@ void write_bank_data(uint8_t value) {
 constexpr uint16_t A12 = 0x1000;
 constexpr uint16_t DOT_FIRST_PREFETCH = DOT_PREFETCH + 3;
 
-// Returns whether the counter fired. With a latch of 0 it does so once after each reload request.
+// Returns whether the counter fired.
 bool mmc3_irq_clock() {
-    auto& irq = mmc3_irq;
-    if (irq.counter != 0) {
-        --irq.counter;
-    } else {
-        irq.counter = irq.latch;
-        if (irq.latch == 0 && irq.reload) irq.previous_counter = 1;
-        irq.reload = 0;
-    }
-    const bool fires = irq.counter == 0 && irq.previous_counter != 0 && irq.enabled;
+    const bool fires = mmc3_step_counter();
     if (fires) cpu_irq_raise(IRQ_MAPPER);
-    irq.previous_counter = irq.counter;
     return fires;
 }
 
@@ -100,6 +91,21 @@ void mmc3_a12_check_background_fetch(uint16_t dot) {
 }
 
 }  // namespace
+
+// With a latch of 0 the counter fires once after each reload request.
+bool mmc3_step_counter() {
+    auto& irq = mmc3_irq;
+    if (irq.counter != 0) {
+        --irq.counter;
+    } else {
+        irq.counter = irq.latch;
+        if (irq.latch == 0 && irq.reload) irq.previous_counter = 1;
+        irq.reload = 0;
+    }
+    const bool fires = irq.counter == 0 && irq.previous_counter != 0 && irq.enabled;
+    irq.previous_counter = irq.counter;
+    return fires;
+}
 
 void mmc3_ppu_dot() {
     if (ppu.dot == DOT_SPRITE_FETCH) mmc3_irq.sprite_edge_seen = 0;

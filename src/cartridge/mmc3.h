@@ -61,6 +61,9 @@ void mmc3_cpu_write(uint16_t address, uint8_t value);
 // The first CHR window that register R0..R5 drives in the current mode; R0 and R1 drive two.
 [[nodiscard]] unsigned mmc3_chr_window(unsigned reg);
 
+// Counts one rise of A12 and returns whether the counter fires, for a board that raises the IRQ itself.
+[[nodiscard]] bool mmc3_step_counter();
+
 // The PPU hooks, which watch address line A12.
 void mmc3_ppu_dot();
 void mmc3_ppu_visible_dot(uint16_t dot);
