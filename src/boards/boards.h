@@ -27,3 +27,19 @@ void vrc6_init();
 void vrc7_init();
 
 // Sunsoft, Taito, Tengen, TXC and others
+enum SunsoftType { SUNSOFT1 = 2, SUNSOFT2, SUNSOFT2_SINGLE_SCREEN, SUNSOFT3, SUNSOFT4, FME7 };
+enum TaitoType { TC0190 = 2, X1005 = 4, X1005_SINGLE_SCREEN, X1017 };
+enum Rambo1Type { RAMBO1 = 3, RAMBO1_CIRAM_SELECT };
+enum TxsromType { TXSROM_BATTERY = 2, TXSROM, TQROM };
+enum TxcType { TXC_MMC3 = 2, TXC_132, TXC_172, TXC_173 };
+enum UxromType { UXROM = 2, UN1ROM, UXROM_UPPER, UXROM_NO_CONFLICT };
+void sunsoft_init();
+void fme7_init();
+void taito_init();
+void rambo1_init();
+void txsrom_init();
+void txc_init();
+void uxrom_init();
+void mapper15_init();
+void mapper99_init();
+void mapper108_init();

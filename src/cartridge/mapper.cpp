@@ -61,6 +61,32 @@ constexpr BoardRow board_rows[] = {
     { 85, vrc7_init, VRC7B},
 
     // Sunsoft, Taito, Tengen, TXC and others
+    {184, sunsoft_init, SUNSOFT1},
+    { 93, sunsoft_init, SUNSOFT2},
+    { 89, sunsoft_init, SUNSOFT2_SINGLE_SCREEN},
+    { 67, sunsoft_init, SUNSOFT3},
+    { 68, sunsoft_init, SUNSOFT4},
+    { 69, fme7_init, FME7},
+    { 33, taito_init, TC0190},
+    { 80, taito_init, X1005_SINGLE_SCREEN, 5},
+    { 80, taito_init, X1005},
+    { 82, taito_init, X1017},
+    { 64, rambo1_init, RAMBO1},
+    {158, rambo1_init, RAMBO1_CIRAM_SELECT},
+    {118, txsrom_init, TXSROM_BATTERY, 2},
+    {118, txsrom_init, TXSROM},
+    {119, txsrom_init, TQROM},
+    {132, txc_init, TXC_132},
+    {172, txc_init, TXC_172},
+    {173, txc_init, TXC_173},
+    {189, txc_init, TXC_MMC3},
+    {  2, uxrom_init, UXROM_NO_CONFLICT, 5},
+    {  2, uxrom_init, UXROM},
+    { 94, uxrom_init, UN1ROM},
+    {180, uxrom_init, UXROM_UPPER},
+    { 15, mapper15_init},
+    { 99, mapper99_init},
+    {108, mapper108_init},
 };
 // clang-format on
 
