@@ -12,6 +12,3 @@ inline std::array<uint32_t, PALETTE_SIZE> hqx_yuv_table;
 
 // Fills the table from palette_rgb.
 void hqx_build_yuv_table();
-
-// Whether the eye tells two screen values apart.
-[[nodiscard]] bool hqx_yuv_differ(uint16_t a, uint16_t b);

@@ -28,5 +28,6 @@ Filter filter_hqx;
 // Stretches over the whole target, whatever the scale.
 Filter filter_bilinear;
 
-// A television's picture, at scales 2 to 4. The target's width is ntsc_picture_width; ntsc_create comes first.
+// A television's picture, at scales 2 to 4. The target's width is ntsc_picture_width; ntsc_create comes
+// first.
 Filter filter_ntsc;

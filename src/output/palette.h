@@ -18,6 +18,9 @@ struct Rgb {
     bool operator==(const Rgb&) const = default;
 };
 
+// Brightness, 0 to 255. The sum is truncated, so its order matters: the grey 128 gives 127.
+constexpr int palette_luma(Rgb c) { return static_cast<int>(c.g * 0.587 + c.r * 0.299 + c.b * 0.114); }
+
 using RgbPalette = std::array<Rgb, PALETTE_SIZE>;
 using MappedPalette = std::array<uint32_t, PALETTE_SIZE>;
 
