@@ -52,9 +52,9 @@ constexpr std::array<std::array<View, 2>, 4> SIDES{{
 // One of two things, by whether a pair of neighbours differs.
 struct Choice {
     uint8_t pair;
-    uint8_t alike, differing;
+    std::array<uint8_t, 2> outcomes;  // alike, differing
 
-    [[nodiscard]] int pick(uint8_t pairs) const { return pairs & pair ? differing : alike; }
+    [[nodiscard]] size_t pick(uint8_t pairs) const { return outcomes[(pairs & pair) != 0]; }
 };
 
 template <typename Choose>
@@ -72,18 +72,17 @@ constexpr int VARIANT_COUNT = 2 * FORM_COUNT;
 constexpr auto CORNER_VARIANTS = choices_by_pattern([](unsigned pattern, int corner) {
     const View view = CORNERS[corner];
     const int form = form_of(view.seen(pattern));
-    return Choice{bit_of(view[corner_of_pair(form)]), static_cast<uint8_t>(2 * form),
-                  static_cast<uint8_t>(2 * form + 1)};
+    return Choice{bit_of(view[corner_of_pair(form)]), {static_cast<uint8_t>(2 * form), static_cast<uint8_t>(2 * form + 1)}};
 });
 
 // The weight of the neighbour on a side in the hq3x pixel in the middle of that side.
 constexpr auto MIDDLE_WEIGHTS = choices_by_pattern([](unsigned pattern, int side) {
     const auto& views = SIDES[side];
-    if (!(pattern & bit_of(views[0][W2]))) return Choice{0, HQ3X_MIDDLE_ALIKE_WEIGHT, 0};
+    if (!(pattern & bit_of(views[0][W2]))) return Choice{0, {HQ3X_MIDDLE_ALIKE_WEIGHT}};
     const std::array seen{views[0].seen(pattern), views[1].seen(pattern)};
     for (const int end : {0, 1}) {
         const uint8_t weight = hq3x_middle_weight(seen[end], form_of(seen[1 - end]));
-        if (weight != 0) return Choice{bit_of(views[end][W1]), weight, 0};
+        if (weight != 0) return Choice{bit_of(views[end][W1]), {weight, 0}};
     }
     return Choice{};
 });
@@ -117,7 +116,7 @@ struct Neighbourhood {
     uint8_t pattern;
     uint8_t pairs;  // those that differ
 
-    [[nodiscard]] int variant(int corner) const { return CORNER_VARIANTS[pattern][corner].pick(pairs); }
+    [[nodiscard]] size_t variant(int corner) const { return CORNER_VARIANTS[pattern][corner].pick(pairs); }
 
     [[nodiscard]] Lanes pull(View view, const BlendWeights& weights) const {
         return weights.w2 * difference[view[W2]] + weights.w4 * difference[view[W4]]
@@ -173,10 +172,11 @@ void draw_block(const Neighbourhood& n, Block<4> block) {
     }
 }
 
-// A padded row of the screen, with its Y, U and V apart so that a whole row is compared at once.
+// A padded row of the screen, with its Y, U and V apart so that many pixels are compared at once.
 struct ScanRow {
+    using Plane = std::array<uint8_t, SCREEN_WIDTH + 2>;
     PaddedRow values;
-    std::array<uint8_t, SCREEN_WIDTH + 2> y, u, v;
+    Plane y, u, v;
 
     void read(const ScreenRows& rows, VisibleArea area, int row) {
         area.read_padded(rows, row, values);
@@ -192,20 +192,34 @@ struct ScanRow {
 using ScanRows = std::array<const ScanRow*, 3>;  // above, own and below
 using RowBits = std::array<uint8_t, SCREEN_WIDTH>;
 
-uint8_t distance(uint8_t a, uint8_t b) { return std::max(a, b) - std::min(a, b); }
+// One byte for each of sixteen pixels. A comparison gives all ones where it holds.
+using Bytes = uint8_t __attribute__((vector_size(16)));
 
-// Whether the eye tells two pixels apart. Free of branches, so that the loop over it vectorises.
-bool hqx_yuv_differ(const ScanRow& a, int ax, const ScanRow& b, int bx) {
-    return (distance(a.y[ax], b.y[bx]) > 48) | (distance(a.u[ax], b.u[bx]) > 7)
-           | (distance(a.v[ax], b.v[bx]) > 6);
+Bytes bytes_at(const uint8_t& first) {
+    Bytes bytes;
+    std::memcpy(&bytes, &first, sizeof bytes);
+    return bytes;
+}
+
+// Where the eye tells the pixels from `ax` on and those from `bx` on apart.
+Bytes hqx_yuv_differ(const ScanRow& a, int ax, const ScanRow& b, int bx) {
+    const auto distance = [&](ScanRow::Plane ScanRow::*plane) {
+        const Bytes one = bytes_at((a.*plane)[ax]);
+        const Bytes other = bytes_at((b.*plane)[bx]);
+        return (one > other ? one : other) - (one > other ? other : one);
+    };
+    const auto alike = (distance(&ScanRow::y) <= 48) & (distance(&ScanRow::u) <= 7) & (distance(&ScanRow::v) <= 6);
+    return __builtin_convertvector(~alike, Bytes);
 }
 
 // Sets `bit` for each pixel of the row whose neighbours `a` and `b` differ.
 void mark_differing(const ScanRows& rows, int a, int b, uint8_t bit, RowBits& bits) {
     const ScanRow& row_a = *rows[row_of(a)];
     const ScanRow& row_b = *rows[row_of(b)];
-    for (int x = 0; x < SCREEN_WIDTH; x++) {
-        bits[x] |= hqx_yuv_differ(row_a, x + column_of(a), row_b, x + column_of(b)) ? bit : 0;
+    for (int x = 0; x < SCREEN_WIDTH; x += sizeof(Bytes)) {
+        const Bytes differ = hqx_yuv_differ(row_a, x + column_of(a), row_b, x + column_of(b));
+        const Bytes marked = bytes_at(bits[x]) | (differ & bit);
+        std::memcpy(&bits[x], &marked, sizeof marked);
     }
 }
 
