@@ -8,6 +8,8 @@
 
 #include "hqx/rules.h"
 
+namespace hqx {
+
 // The bytes of two colours, in 16 bits each.
 using Lanes = int16_t __attribute__((vector_size(16)));
 using LaneBytes = uint8_t __attribute__((vector_size(8)));
@@ -48,3 +50,5 @@ void hqx_blend(Lanes centre, Lanes pull, uint32_t* pixels) {
     const LaneBytes bytes = __builtin_convertvector(centre + (pull >> BLEND_BITS), LaneBytes);
     std::memcpy(pixels, &bytes, Count * sizeof(uint32_t));
 }
+
+}  // namespace hqx

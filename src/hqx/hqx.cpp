@@ -10,6 +10,8 @@
 
 namespace {
 
+using namespace hqx;
+
 constexpr int LABEL_COUNT = 9;
 constexpr int PATTERN_COUNT = 256;
 
@@ -72,7 +74,8 @@ constexpr int VARIANT_COUNT = 2 * FORM_COUNT;
 constexpr auto CORNER_VARIANTS = choices_by_pattern([](unsigned pattern, int corner) {
     const View view = CORNERS[corner];
     const int form = form_of(view.seen(pattern));
-    return Choice{bit_of(view[corner_of_pair(form)]), {static_cast<uint8_t>(2 * form), static_cast<uint8_t>(2 * form + 1)}};
+    return Choice{bit_of(view[corner_of_pair(form)]),
+                  {static_cast<uint8_t>(2 * form), static_cast<uint8_t>(2 * form + 1)}};
 });
 
 // The weight of the neighbour on a side in the hq3x pixel in the middle of that side.
@@ -193,32 +196,33 @@ using ScanRows = std::array<const ScanRow*, 3>;  // above, own and below
 using RowBits = std::array<uint8_t, SCREEN_WIDTH>;
 
 // One byte for each of sixteen pixels. A comparison gives all ones where it holds.
-using Bytes = uint8_t __attribute__((vector_size(16)));
+using ByteRun = uint8_t __attribute__((vector_size(16)));
 
-Bytes bytes_at(const uint8_t& first) {
-    Bytes bytes;
+ByteRun bytes_at(const uint8_t& first) {
+    ByteRun bytes;
     std::memcpy(&bytes, &first, sizeof bytes);
     return bytes;
 }
 
 // Where the eye tells the pixels from `ax` on and those from `bx` on apart.
-Bytes hqx_yuv_differ(const ScanRow& a, int ax, const ScanRow& b, int bx) {
+ByteRun hqx_yuv_differ(const ScanRow& a, int ax, const ScanRow& b, int bx) {
     const auto distance = [&](ScanRow::Plane ScanRow::*plane) {
-        const Bytes one = bytes_at((a.*plane)[ax]);
-        const Bytes other = bytes_at((b.*plane)[bx]);
+        const ByteRun one = bytes_at((a.*plane)[ax]);
+        const ByteRun other = bytes_at((b.*plane)[bx]);
         return (one > other ? one : other) - (one > other ? other : one);
     };
-    const auto alike = (distance(&ScanRow::y) <= 48) & (distance(&ScanRow::u) <= 7) & (distance(&ScanRow::v) <= 6);
-    return __builtin_convertvector(~alike, Bytes);
+    const auto alike =
+        (distance(&ScanRow::y) <= 48) & (distance(&ScanRow::u) <= 7) & (distance(&ScanRow::v) <= 6);
+    return __builtin_convertvector(~alike, ByteRun);
 }
 
 // Sets `bit` for each pixel of the row whose neighbours `a` and `b` differ.
 void mark_differing(const ScanRows& rows, int a, int b, uint8_t bit, RowBits& bits) {
     const ScanRow& row_a = *rows[row_of(a)];
     const ScanRow& row_b = *rows[row_of(b)];
-    for (int x = 0; x < SCREEN_WIDTH; x += sizeof(Bytes)) {
-        const Bytes differ = hqx_yuv_differ(row_a, x + column_of(a), row_b, x + column_of(b));
-        const Bytes marked = bytes_at(bits[x]) | (differ & bit);
+    for (int x = 0; x < SCREEN_WIDTH; x += sizeof(ByteRun)) {
+        const ByteRun differ = hqx_yuv_differ(row_a, x + column_of(a), row_b, x + column_of(b));
+        const ByteRun marked = bytes_at(bits[x]) | (differ & bit);
         std::memcpy(&bits[x], &marked, sizeof marked);
     }
 }

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace hqx {
+
 enum Label : uint8_t { W1, W2, W3, W4, W5, W6, W7, W8, W9 };
 
 // By the pattern's high and low four bits.
@@ -68,6 +70,7 @@ struct Form {
     Pixels differing = alike;
 };
 
+// In these tables a rule reads {w5, w2, w4, w1}.
 // clang-format off
 constexpr std::array<Form<Rule>, FORM_COUNT> hq2x_corner_forms{{
     /* 0 */ {{2, 1, 1, 0}},
@@ -157,3 +160,5 @@ constexpr int hq3x_middle_weight(unsigned pattern, int top_right_form) {
     }
 }
 constexpr int HQ3X_MIDDLE_ALIKE_WEIGHT = 4;
+
+}  // namespace hqx

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <random>
+#include <span>
 #include <sstream>
 
 #include "support/picture.h"
@@ -35,8 +36,10 @@ protected:
         std::istringstream words(sums);
         for (std::string sum; words >> sum;) {
             std::vector<uint32_t> colours;
-            for (size_t w = sum.find('w'), term = 0; w != std::string::npos; term = w + 3, w = sum.find('w', term)) {
-                colours.insert(colours.end(), w == term ? 1 : std::stoi(sum.substr(term)), palette_mapped[sum[w + 1] - '0']);
+            for (size_t w = sum.find('w'), term = 0; w != std::string::npos;
+                 term = w + 3, w = sum.find('w', term)) {
+                colours.insert(colours.end(), w == term ? 1 : std::stoi(sum.substr(term)),
+                               palette_mapped[sum[w + 1] - '0']);
             }
             uint32_t mean = 0;
             for (const int shift : {0, 8, 16, 24}) {
@@ -53,12 +56,20 @@ protected:
 };
 
 TEST_F(Hqx, YuvWordsAreTruncated) {
-    palette_rgb = {{{0, 0, 0}, {255, 255, 255}, {128, 128, 128}, {100, 100, 100}, {1, 1, 1},
-                    {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}}};
+    palette_rgb = {{{0, 0, 0},
+                    {255, 255, 255},
+                    {128, 128, 128},
+                    {100, 100, 100},
+                    {1, 1, 1},
+                    {255, 0, 0},
+                    {0, 255, 0},
+                    {0, 0, 255},
+                    {255, 255, 0}}};
     hqx_build_yuv_table();
     EXPECT_THAT(std::span(hqx_yuv_table).first(9),
-                ElementsAre(yuv(0, 128, 128), yuv(255, 128, 128), yuv(127, 128, 128), yuv(100, 128, 128), yuv(0, 128, 128),
-                            yuv(76, 85, 255), yuv(149, 44, 22), yuv(29, 255, 108), yuv(225, 1, 148)));
+                ElementsAre(yuv(0, 128, 128), yuv(255, 128, 128), yuv(127, 128, 128), yuv(100, 128, 128),
+                            yuv(0, 128, 128), yuv(76, 85, 255), yuv(149, 44, 22), yuv(29, 255, 108),
+                            yuv(225, 1, 148)));
 }
 
 TEST_F(Hqx, TableFollowsThePalette) {
@@ -127,7 +138,8 @@ TEST_F(Hqx, WorkedBlocks) {
     }
 }
 
-// The two mirrors are built in, but the diagonal holds only if every rule and every entry of the grid is right.
+// The two mirrors are built in, but the diagonal holds only if every rule and every entry of the grid is
+// right.
 TEST_F(Hqx, ATransposedScreenGivesTheTransposedPicture) {
     constexpr int SIZE = 160;
     height = SIZE + 1;

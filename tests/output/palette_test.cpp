@@ -28,23 +28,16 @@ TEST_F(Palettes, ColoursFollowTheSignal) {
         {PALETTE_PAL, 0x000, {0x80, 0x80, 0x80}},  // as in the table
         {PALETTE_PAL, 0x013, {0xB7, 0x33, 0xCC}},  // as in the table
         {PALETTE_PAL, 0x039, {0xCC, 0xE1, 0x99}},  // as in the table
-        {PALETTE_PAL, 0x050, {213, 179, 156}},  // red emphasis
-        {PALETTE_PAL, 0x1EA, {41, 178, 66}},  // all three
-        {PALETTE_NTSC, 0x000, {88, 88, 88}},
-        {PALETTE_NTSC, 0x02D, {66, 66, 66}},
-        {PALETTE_NTSC, 0x00F, {0, 0, 0}},
-        {PALETTE_NTSC, 0x012, {51, 55, 255}},
-        {PALETTE_NTSC, 0x016, {166, 39, 33}},
-        {PALETTE_NTSC, 0x02A, {81, 223, 33}},
+        {PALETTE_PAL, 0x050, {213, 179, 156}},     // red emphasis
+        {PALETTE_PAL, 0x1EA, {41, 178, 66}},       // all three
+        {PALETTE_NTSC, 0x000, {88, 88, 88}},      {PALETTE_NTSC, 0x02D, {66, 66, 66}},
+        {PALETTE_NTSC, 0x00F, {0, 0, 0}},         {PALETTE_NTSC, 0x012, {51, 55, 255}},
+        {PALETTE_NTSC, 0x016, {166, 39, 33}},     {PALETTE_NTSC, 0x02A, {81, 223, 33}},
         {PALETTE_NTSC, 0x050, {178, 133, 128}},  // a grey under each emphasis
-        {PALETTE_NTSC, 0x090, {121, 167, 106}},
-        {PALETTE_NTSC, 0x0D0, {132, 133, 95}},
-        {PALETTE_NTSC, 0x110, {139, 138, 207}},
-        {PALETTE_NTSC, 0x150, {143, 116, 152}},
-        {PALETTE_NTSC, 0x190, {110, 136, 139}},
-        {PALETTE_NTSC, 0x1D0, {118, 118, 118}},
-        {PALETTE_SONY, 0x016, {210, 44, 0}},
-        {PALETTE_SONY, 0x01A, {0, 125, 6}},
+        {PALETTE_NTSC, 0x090, {121, 167, 106}},   {PALETTE_NTSC, 0x0D0, {132, 133, 95}},
+        {PALETTE_NTSC, 0x110, {139, 138, 207}},   {PALETTE_NTSC, 0x150, {143, 116, 152}},
+        {PALETTE_NTSC, 0x190, {110, 136, 139}},   {PALETTE_NTSC, 0x1D0, {118, 118, 118}},
+        {PALETTE_SONY, 0x016, {210, 44, 0}},      {PALETTE_SONY, 0x01A, {0, 125, 6}},
         {PALETTE_MONO, 0x016, {76, 76, 76}},
     };
     for (const auto& c : cases) {

@@ -35,7 +35,8 @@ private:
     std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> surface_;
 };
 
-// Takes over the palettes and the overscan, and gives them back. Starts with the NTSC palette and no overscan.
+// Takes over the palettes and the overscan, and gives them back. Starts with the NTSC palette and no
+// overscan.
 class FilterBench {
 public:
     FilterBench();
