@@ -27,6 +27,9 @@ struct MapperHooks {
 
     // The dot hooks run before their dot, on the dots a board can tell apart on the PPU's bus: each fetch
     // of a low pattern plane (dots 3, 11, ... 339), and dots 256 and 320, where the kind of fetch changes.
+    // They may run late, except at the fetches of a rendered line where an IRQ can arise: all from dot 256
+    // on, and before that the first of the line and the first after each access by the CPU. (Between those
+    // the background stays in one pattern table.)
     void (*ppu_dot)();                       // on every line
     void (*ppu_visible_dot)(uint16_t dot);   // 0-255 of the pre-render and visible lines
     void (*ppu_sprite_dot)(uint16_t dot);    // 256-319 of those lines, with rendering on

@@ -18,6 +18,7 @@ ApuNoise apu_noise;
 ApuDmc apu_dmc;
 ApuDmcJump apu_dmc_jump;
 uint8_t apu_dmc_last_load;
+uint16_t apu_event_countdown = 1;
 
 namespace {
 
@@ -111,7 +112,18 @@ void write_period_high(auto& channel, uint8_t value) {
     load_length(channel, value);
 }
 
-// --- The channels. Each `advance` runs when the channel's timer expires ----------------------------------
+// --- The channels ----------------------------------------------------------------------------------------
+
+// Runs a channel's timer for some cycles, and returns how often it expired.
+unsigned run_timer(uint16_t& timer, unsigned period, unsigned cycles) {
+    if (cycles < timer) [[likely]] {
+        timer -= cycles;
+        return 0;
+    }
+    const unsigned beyond = cycles - timer;
+    timer = period - beyond % period;
+    return 1 + beyond / period;
+}
 
 // A period that the sweep would carry past its 11 bits is muted, even with the sweep off.
 bool is_muted(const ApuPulse& pulse) {
@@ -119,9 +131,10 @@ bool is_muted(const ApuPulse& pulse) {
     return pulse.period < 8 || pulse.period + rise > PERIOD_MAX;
 }
 
-void advance_pulse(ApuPulse& pulse) {
-    pulse.timer = pulse.period * 2 + 2;
-    pulse.duty_step = (pulse.duty_step + 1) & 7;
+void run_pulse(ApuPulse& pulse, unsigned cycles) {
+    const unsigned steps = run_timer(pulse.timer, pulse.period * 2 + 2, cycles);
+    if (steps == 0) return;
+    pulse.duty_step = (pulse.duty_step + steps) & 7;
     pulse.output = is_muted(pulse) ? 0 : apu_duty_table[pulse.duty][pulse.duty_step] * pulse.volume;
 }
 
@@ -136,10 +149,11 @@ void clock_sweep(ApuPulse& pulse, int extra_fall) {
     pulse.sweep_reload = 0;
 }
 
-void advance_triangle() {
+void run_triangle(unsigned cycles) {
     auto& triangle = apu_triangle;
-    triangle.timer = triangle.period + 1;
-    triangle.step = (triangle.step + 1) & 31;
+    const unsigned steps = run_timer(triangle.timer, triangle.period + 1, cycles);
+    if (steps == 0) return;
+    triangle.step = (triangle.step + steps) & 31;
     if (triangle.length != 0 && triangle.linear_counter != 0) {
         triangle.output = triangle.period > 2 ? apu_triangle_table[triangle.step] : 0;  // else ultrasonic
     }
@@ -155,11 +169,16 @@ void clock_linear_counter() {
     if (!triangle.control) triangle.linear_reload = 0;
 }
 
-void advance_noise() {
+void run_noise(unsigned cycles) {
     auto& noise = apu_noise;
-    noise.timer = apu_noise_periods[apu_frame_counter.region][noise.period_index];
-    const uint32_t feedback = (noise.shift ^ (noise.shift >> (noise.short_mode ? 6 : 1))) & 1;
-    noise.shift = (feedback << 14) | (noise.shift >> 1);
+    const unsigned period = apu_noise_periods[apu_frame_counter.region][noise.period_index];
+    const unsigned steps = run_timer(noise.timer, period, cycles);
+    if (steps == 0) return;
+    const unsigned tap = noise.short_mode ? 6 : 1;
+    for (unsigned step = 0; step < steps; ++step) {
+        const uint32_t feedback = (noise.shift ^ (noise.shift >> tap)) & 1;
+        noise.shift = (feedback << 14) | (noise.shift >> 1);
+    }
     const int volume = noise.length != 0 ? noise.volume : 0;
     noise.output = noise.shift & 1 ? -volume : volume;
 }
@@ -184,6 +203,8 @@ void restart_sample() {
     apu_dmc.remaining = apu_dmc.length_register;
     apu_dmc.address = apu_dmc.address_register;
 }
+
+bool dmc_wants_byte() { return apu_dmc.buffer_empty && apu_dmc.remaining != 0; }
 
 // Returns the cycles for which the CPU is halted.
 unsigned fetch_sample_byte() {
@@ -281,17 +302,29 @@ void apply_frame_write() {
     schedule_frame_step(0);
 }
 
-// --- The mixer -------------------------------------------------------------------------------------------
+// --- Cycles ----------------------------------------------------------------------------------------------
 
-void push_sample() {
-    const auto& weights = apu_mix_weights;
-    const auto pulses = static_cast<int>((apu_pulse1.output + apu_pulse2.output) * weights.pulse);
-    const int dmc = apu_mix_levels(apu_dmc.output, apu_dmc_jump.jump);
-    const auto others = static_cast<int>(apu_noise.output * weights.noise
-                                         + apu_triangle.output * weights.triangle + dmc * weights.dmc);
-    const int16_t level = apu_mix_levels(others, pulses);
-    audio_push_sample(mapper_hooks.audio_mix ? mapper_hooks.audio_mix(level) : apu_level_to_sample(level));
+// What apu_event_countdown was when nothing was owed.
+uint16_t countdown_when_current = 1;
+
+// All that happens in cycles without an event.
+void run_timers(unsigned cycles) {
+    run_pulse(apu_pulse1, cycles);
+    run_pulse(apu_pulse2, cycles);
+    run_triangle(cycles);
+    run_noise(cycles);
+    apu_dmc.timer -= cycles;
+    apu_dmc_jump.cycles_since_load += cycles;
 }
+
+void run_owed_cycles() {
+    const unsigned owed = countdown_when_current - apu_event_countdown;
+    countdown_when_current = apu_event_countdown;
+    apu_frame_counter.countdown -= owed;
+    run_timers(owed);
+}
+
+void plan_event_in(uint16_t cycles) { countdown_when_current = apu_event_countdown = cycles; }
 
 // --- Registers -------------------------------------------------------------------------------------------
 
@@ -366,33 +399,46 @@ void apu_pulse_enable(ApuPulse& pulse, uint8_t enabled) { set_enabled(pulse, ena
 void apu_pulse_clock_envelope(ApuPulse& pulse) { clock_envelope(pulse); }
 void apu_pulse_clock_length(ApuPulse& pulse) { clock_length(pulse.length, pulse.halt); }
 
-void apu_pulse_step(ApuPulse& pulse) {
-    if (--pulse.timer == 0) advance_pulse(pulse);
-}
+void apu_pulse_step(ApuPulse& pulse) { run_pulse(pulse, 1); }
 
-unsigned apu_step() {
-    apu_frame_counter.length_clocked = 0;
+unsigned apu_run_event_cycle() {
+    auto& counter = apu_frame_counter;
+    ++apu_event_countdown;  // this cycle is not one of those owed
+    run_owed_cycles();
+
+    counter.length_clocked = 0;
     if (apu_frame_write.pending) {
         apu_frame_write.pending = 0;
         apply_frame_write();
-    } else if (--apu_frame_counter.countdown == 0) {
+    } else if (--counter.countdown == 0) {
         run_frame_step();
     }
+    run_timers(1);
+    if (apu_dmc.timer == 0) advance_dmc();
+    const unsigned stall = dmc_wants_byte() ? fetch_sample_byte() : 0;
 
-    apu_pulse_step(apu_pulse1);
-    apu_pulse_step(apu_pulse2);
-    if (--apu_triangle.timer == 0) advance_triangle();
-    if (--apu_noise.timer == 0) advance_noise();
-    if (--apu_dmc.timer == 0) advance_dmc();
-    const unsigned stall = apu_dmc.remaining != 0 && apu_dmc.buffer_empty ? fetch_sample_byte() : 0;
-
-    if (mapper_hooks.audio_step) mapper_hooks.audio_step();
-    ++apu_dmc_jump.cycles_since_load;
-    if (audio_sample_due()) push_sample();
+    plan_event_in(counter.length_clocked ? 1 : std::min(counter.countdown, apu_dmc.timer));
     return stall;
 }
 
+void apu_catch_up() {
+    run_owed_cycles();
+    plan_event_in(1);
+}
+
+void apu_push_sample() {
+    run_owed_cycles();
+    const auto& weights = apu_mix_weights;
+    const auto pulses = static_cast<int>((apu_pulse1.output + apu_pulse2.output) * weights.pulse);
+    const int dmc = apu_mix_levels(apu_dmc.output, apu_dmc_jump.jump);
+    const auto others = static_cast<int>(apu_noise.output * weights.noise
+                                         + apu_triangle.output * weights.triangle + dmc * weights.dmc);
+    const int16_t level = apu_mix_levels(others, pulses);
+    audio_push_sample(mapper_hooks.audio_mix ? mapper_hooks.audio_mix(level) : apu_level_to_sample(level));
+}
+
 void apu_register_write(uint16_t address, uint8_t value) {
+    apu_catch_up();
     if (address < 0x4008)
         return apu_pulse_write(address < 0x4004 ? apu_pulse1 : apu_pulse2, address & 3, value);
     switch (address) {
@@ -440,6 +486,7 @@ uint8_t apu_status_read() {
 
 // A reset acts as a write of 0 to $4015 and of the last value again to $4017.
 void apu_reset() {
+    apu_catch_up();
     if (machine_powering_on()) power_on();
     apply_frame_write();
     write_enables(0);

@@ -1,10 +1,17 @@
 #pragma once
 
 // The audio processor: the frame sequencer, two pulses, the triangle, noise and the DMC.
+//
+// In most cycles it only counts its timers down, and nothing but a sample can tell. Those cycles are owed
+// and run together; each cycle in which the sequencer or the DMC acts is run on time. Whoever looks at the
+// channels in the middle of a frame calls apu_catch_up first.
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+
+#include "cartridge/mapper.h"
+#include "core/host.h"
 
 struct ApuFrameCounter {
     uint8_t mode;    // 0 four-step, 1 five-step
@@ -89,8 +96,25 @@ extern ApuDmc apu_dmc;
 extern ApuDmcJump apu_dmc_jump;
 extern uint8_t apu_dmc_last_load;
 
+// Cycles until the next one that must be run on time.
+extern uint16_t apu_event_countdown;
+
+// The parts of apu_step that are seldom needed.
+unsigned apu_run_event_cycle();
+void apu_push_sample();
+
 // One CPU cycle. Returns the cycles that a DMC fetch in it steals from the CPU.
-unsigned apu_step();
+inline unsigned apu_step() {
+    const unsigned stall = --apu_event_countdown == 0 ? apu_run_event_cycle() : 0;
+    if (mapper_hooks.audio_step) [[unlikely]]
+        mapper_hooks.audio_step();
+    if (audio_sample_due()) [[unlikely]]
+        apu_push_sample();
+    return stall;
+}
+
+// Runs the cycles owed. The records may then be read or replaced.
+void apu_catch_up();
 
 // $4000-$4013, $4015 and $4017.
 void apu_register_write(uint16_t address, uint8_t value);

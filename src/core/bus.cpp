@@ -28,7 +28,8 @@ constexpr uint16_t PRG_ROM = 0x8000;
     cpu_irq.previous = cpu_irq.level;
     ppu_step();
     const unsigned stolen = apu_step();
-    if (mapper_hooks.cpu_cycle) mapper_hooks.cpu_cycle();
+    if (mapper_hooks.cpu_cycle) [[unlikely]]
+        mapper_hooks.cpu_cycle();
     cpu.odd_cycle ^= 1;
     --cpu.cycle_budget;
     return stolen;
@@ -149,12 +150,17 @@ bool lands_before_cycle(uint16_t address) {
 
 void cpu_tick() { tick(); }
 
+void cpu_bus_catch_up() {
+    ppu_catch_up();
+    apu_catch_up();
+}
+
 uint8_t cpu_bus_read(uint16_t address) {
     // The APU status is taken at the start of its cycle, and $4014 is not given a cycle at all.
     if (address == APU_STATUS || address == OAM_DMA) [[unlikely]] {
-        read_now(address);
+        const uint8_t value = cpu_bus_read_early(address);
         if (address == APU_STATUS) cpu_tick();
-        return cpu.open_bus;
+        return value;
     }
     tick();
     return read_now(address);

@@ -7,6 +7,7 @@
 #include "cartridge/cartridge.h"
 #include "cartridge/mapper.h"
 #include "core/apu.h"
+#include "core/bus.h"
 #include "core/cpu.h"
 #include "core/general_settings.h"
 #include "core/host.h"
@@ -64,7 +65,7 @@ void finish_reset() {
         apu_step();
         cpu.odd_cycle ^= 1;
     }
-    ppu_catch_up();
+    cpu_bus_catch_up();
     machine_reset_kind = RESET_NONE;
 }
 
@@ -125,7 +126,7 @@ void machine_main_loop() {
 void machine_run_frame() {
     machine_frame_running = 1;
     while (machine_frame_running) cpu_step_instruction();
-    ppu_catch_up();
+    cpu_bus_catch_up();
     if (++timeline.frame_counter == timeline.interval) timeline_take();
     pace_end_of_frame();
     gui_pump_events();

@@ -41,11 +41,11 @@ bool board_watches_dots() {
     return hooks.ppu_dot || hooks.ppu_visible_dot || hooks.ppu_sprite_dot || hooks.ppu_prefetch_dot;
 }
 
-// The first watched dot from `dot` on: 3, 11, 19 and so on, and 256 and 320.
+// The first of dots 3, 11, 19 and so on from `dot` on.
+constexpr unsigned next_fetch_dot(unsigned dot) { return ((dot + 4) & ~7U) + 3; }
+
 constexpr unsigned next_watched_dot(unsigned dot) {
-    const unsigned fetch = ((dot + 4) & ~7U) + 3;
-    const unsigned change = dot <= DOT_SPRITE_FETCH ? DOT_SPRITE_FETCH : DOT_PREFETCH;
-    return dot <= change ? std::min(fetch, change) : fetch;
+    return dot == DOT_SPRITE_FETCH || dot == DOT_PREFETCH ? dot : next_fetch_dot(dot);
 }
 
 void show_dot_to_board(unsigned dot, void (*stretch_hook)(uint16_t)) {
@@ -104,34 +104,48 @@ constexpr auto bits_to_pixels = [] {
     return table;
 }();
 
-// Shifts out the pixels of dots that lie within one fetch. With a fine scroll they come from two tiles,
-// each with its own palette.
-void shift_out_pixels(DotSpan dots) {
+// Shifts out the pixels of some phases of one fetch. With a fine scroll they come from two tiles, each with
+// its own palette.
+void shift_out_pixels(unsigned tile, DotSpan phases) {
     uint64_t pixels = 0;
-    if (ppu_mask.show_background && (dots.first >= 8 || ppu_mask.background_left8)) {
-        const uint8_t low = ppu_shifters.plane0;
-        const uint8_t high = ppu_shifters.plane1 >> 1;
-        const uint8_t opaque = low | high;
-        const uint8_t of_older_tile = 0xFF >> (ppu.fine_x + dots.first % 8);
-        pixels = bits_to_pixels[low] | bits_to_pixels[high] << 1
-                 | bits_to_pixels[opaque & of_older_tile] * ((ppu_shifters.attribute & 3) << 2)
-                 | bits_to_pixels[opaque & ~of_older_tile] * (((ppu_shifters.attribute >> 8) & 3) << 2);
-        ppu_shifters.plane0 >>= dots.length();
-        ppu_shifters.plane1 >>= dots.length();
+    if (ppu_mask.show_background && (tile != 0 || ppu_mask.background_left8)) {
+        const unsigned low = ppu_shifters.plane0 & 0xFF;
+        const unsigned high = (ppu_shifters.plane1 >> 1) & 0xFF;
+        const unsigned opaque = low | high;
+        const unsigned of_older_tile = opaque & (0xFF >> (ppu.fine_x + phases.first));
+        const uint64_t palettes = bits_to_pixels[of_older_tile] * (ppu_shifters.attribute & 3)
+                                  + bits_to_pixels[opaque ^ of_older_tile] * (ppu_shifters.attribute >> 8);
+        pixels = bits_to_pixels[low] + 2 * bits_to_pixels[high] + 4 * palettes;
+        ppu_shifters.plane0 >>= phases.length();
+        ppu_shifters.plane1 >>= phases.length();
     }
-    std::memcpy(&line_pixels[dots.first], &pixels, sizeof pixels);
+    std::memcpy(&line_pixels[tile + phases.first], &pixels, sizeof pixels);
+}
+
+// Some of the eight dots that start at dot `tile`.
+void run_tile(unsigned tile, DotSpan phases) {
+    if (phases.covers(0)) load_shifters();
+    shift_out_pixels(tile, phases);
+    if (phases.covers(1)) fetch_attribute();
+    if (phases.covers(3)) {
+        show_dot_to_board(tile + 3, mapper_hooks.ppu_visible_dot);
+        fetch_low_plane();
+    }
+    if (phases.covers(5)) fetch_high_plane();
+}
+
+// Nearly all tiles are whole, and with everything inlined their tests of the phase fall away.
+[[gnu::flatten, gnu::noinline]] void run_whole_tiles(unsigned first, unsigned end) {
+    for (unsigned tile = first; tile < end; tile += 8) run_tile(tile, {0, 8});
 }
 
 void run_background(DotSpan span) {
-    for (unsigned tile = span.first & ~7U; tile < span.end; tile += 8) {
-        if (span.covers(tile)) load_shifters();
-        if (span.covers(tile + 1)) fetch_attribute();
-        if (span.covers(tile + 3)) {
-            show_dot_to_board(tile + 3, mapper_hooks.ppu_visible_dot);
-            fetch_low_plane();
-        }
-        if (span.covers(tile + 5)) fetch_high_plane();
-        shift_out_pixels(span.within(tile, tile + 8));
+    const unsigned first_tile = span.first & ~7U;
+    const unsigned last_tile = (span.end - 1) & ~7U;
+    run_tile(first_tile, {span.first - first_tile, std::min(span.end - first_tile, 8U)});
+    if (last_tile != first_tile) {
+        run_whole_tiles(first_tile + 8, last_tile);
+        run_tile(last_tile, {0, span.end - last_tile});
     }
     if (span.covers(DOT_LAST_TILE_FETCHED)) {
         // An address written in this very dot wins over the step down.
@@ -151,25 +165,27 @@ void prefetch_tiles(DotSpan span) {
 
 // --- The picture -----------------------------------------------------------------------------------------
 
-uint16_t screen_value(unsigned palette_index) {
-    return (ppu_palette[palette_index & PIXEL_PALETTE_INDEX] & ppu_mask.greyscale_mask) | ppu_mask.emphasis;
-}
+uint16_t screen_value(uint8_t colour) { return (colour & ppu_mask.greyscale_mask) | ppu_mask.emphasis; }
 
 void draw(DotSpan span) {
     run_background(span);
     ppu_draw_sprites(span, line_pixels);
     ppu_evaluate_sprites(span);
-    const size_t row = ppu.visible_line * SCREEN_WIDTH;
-#pragma GCC unroll 4
-    for (size_t dot = span.first; dot < span.end; ++dot)
-        ppu_screen[row + dot] = screen_value(line_pixels[dot]);
+
+    std::array<uint16_t, 2 * PIXEL_HAS_SPRITE> colours;
+    for (size_t i = 0; i < ppu_palette.size(); ++i) {
+        colours[i] = colours[i + PIXEL_HAS_SPRITE] = screen_value(ppu_palette[i]);
+    }
+    uint16_t* row = ppu_screen_rows[ppu.visible_line];
+#pragma GCC unroll 8
+    for (size_t dot = span.first; dot < span.end; ++dot) row[dot] = colours[line_pixels[dot]];
 }
 
 // With rendering off the backdrop shows, or the palette entry that the address points at.
 void draw_blank(DotSpan span) {
     const bool at_palette = (ppu_address.v & PPU_ADDRESS_MASK) >= PPU_PALETTES;
     std::fill_n(ppu_screen_rows[ppu.visible_line] + span.first, span.length(),
-                screen_value(at_palette ? ppu_address.v : 0));
+                screen_value(ppu_palette[at_palette ? ppu_address.v & 0x1F : 0]));
 }
 
 // --- Lines and frames ------------------------------------------------------------------------------------
@@ -236,28 +252,17 @@ void end_line() {
     ppu.dot = 0;
 }
 
-// The first dot count at which the line could be over.
-unsigned earliest_line_end() { return ppu.dot < SHORT_LINE ? SHORT_LINE : DOTS_PER_LINE; }
+// Whether the pre-render line is short is known only shortly before its end.
+unsigned earliest_line_end() {
+    return on_prerender_line() && ppu.dot < SHORT_LINE ? SHORT_LINE : ppu.line_length;
+}
 
 unsigned stretch_end() {
     if (ppu.dot < DOT_SPRITE_FETCH) return DOT_SPRITE_FETCH;
     return ppu.dot < DOT_PREFETCH ? DOT_PREFETCH : earliest_line_end();
 }
 
-// How many dots may be owed before one of them can raise an interrupt or end the line.
-unsigned dots_until_due() {
-    const unsigned end = earliest_line_end();
-    return (board_watches_dots() ? std::min(end, next_watched_dot(ppu.dot) + 1) : end) - ppu.dot;
-}
-
-}  // namespace
-
-uint16_t ppu_background_pattern_address() {
-    const uint8_t tile = ppu_read_nametable(ppu_address.v);
-    return ppu_control.background_pattern_base | (tile << 4) | ((ppu_address.v & V_FINE_Y) >> 12);
-}
-
-void ppu_catch_up() {
+void run_owed_dots() {
     unsigned owed = ppu.master_clock / machine_timing.ppu_divider;
     ppu.master_clock %= machine_timing.ppu_divider;
     while (owed > 0) {
@@ -269,5 +274,30 @@ void ppu_catch_up() {
         ppu_address.write_dot = 0;
         if (ppu.dot == ppu.line_length) end_line();
     }
-    ppu_catch_up_clock = dots_until_due() * machine_timing.ppu_divider;
+}
+
+// Dots may be owed until the line ends or, from dot `watched_from` on, a board sees a fetch.
+void plan_catch_up(unsigned watched_from) {
+    unsigned end = earliest_line_end();
+    const bool may_render = ppu.visible_line < SCREEN_HEIGHT || on_prerender_line();
+    if (board_watches_dots() && may_render) end = std::min(end, next_fetch_dot(watched_from) + 1);
+    ppu_catch_up_clock = (end - ppu.dot) * machine_timing.ppu_divider;
+}
+
+}  // namespace
+
+uint16_t ppu_background_pattern_address() {
+    const uint8_t tile = ppu_read_nametable(ppu_address.v);
+    return ppu_control.background_pattern_base | (tile << 4) | ((ppu_address.v & V_FINE_Y) >> 12);
+}
+
+void ppu_catch_up() {
+    run_owed_dots();
+    plan_catch_up(ppu.dot);
+}
+
+// Once a board has seen one of the line's background fetches, the others tell it nothing new.
+void ppu_catch_up_undisturbed() {
+    run_owed_dots();
+    plan_catch_up(ppu.dot > next_fetch_dot(0) ? std::max(ppu.dot, DOT_SPRITE_FETCH) : ppu.dot);
 }

@@ -4,8 +4,8 @@
 //
 // It is exact to the dot, but runs its dots in spans: ppu_step only adds to `master_clock`, and the dots
 // owed are run as soon as anything could tell. That is before a register access, before the CPU reaches
-// the board or a Zapper, on each dot that a board watches, and at the end of each line. Whoever else looks
-// at the PPU, or changes what it reads, in the middle of a frame calls ppu_catch_up first.
+// the board or a Zapper, on each dot where a board might raise an IRQ, and at the end of each line. Whoever
+// else looks at the PPU, or changes what it reads, in the middle of a frame calls ppu_catch_up first.
 
 #include <array>
 #include <cstdint>
@@ -143,10 +143,14 @@ extern int16_t ppu_catch_up_clock;
 // Runs the dots owed.
 void ppu_catch_up();
 
+// The same, when they fell due with nobody having touched the PPU or the board.
+void ppu_catch_up_undisturbed();
+
 // One CPU cycle: three dots on NTSC, 3.2 on PAL.
 inline void ppu_step() {
     ppu.master_clock += machine_timing.cpu_divider;
-    if (ppu.master_clock >= ppu_catch_up_clock) ppu_catch_up();
+    if (ppu.master_clock >= ppu_catch_up_clock) [[unlikely]]
+        ppu_catch_up_undisturbed();
 }
 
 // Whether the PPU is fetching: rendering is on, on the pre-render line or a visible one.

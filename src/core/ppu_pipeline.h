@@ -24,7 +24,6 @@ struct DotSpan {
 // The line being drawn, as indexes into the palette, where 0 is the backdrop. The spare places let the
 // background be stored eight pixels at a time.
 using LinePixels = std::array<uint8_t, SCREEN_WIDTH + 8>;
-constexpr uint8_t PIXEL_PALETTE_INDEX = 0x1F;
 constexpr uint8_t PIXEL_HAS_SPRITE = 0x20;  // whether it shows or is behind the background
 
 // Pattern bytes are reversed as they are fetched, so that shifting right moves to the next pixel.

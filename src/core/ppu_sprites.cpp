@@ -23,6 +23,14 @@ uint8_t& secondary_byte(unsigned slot, unsigned byte) { return ppu_secondary_oam
 
 // --- Evaluation. Even steps read OAM into the latch; odd steps write secondary OAM, or read it back ------
 
+bool is_on_next_line(unsigned y) { return ppu.visible_line - y < ppu_control.sprite_height; }
+
+void examine(uint8_t y) {
+    ppu_oam_latch = y;
+    eval.line_offset = ppu.visible_line - y;
+    eval.in_range = is_on_next_line(y);
+}
+
 // Returns false when that was the last entry, which ends the search.
 bool next_entry() {
     if (++eval.entry != OAM_ENTRIES) return true;
@@ -38,9 +46,7 @@ bool examine_next_entry(unsigned byte) {
         eval.step = 1;
         return false;
     }
-    ppu_oam_latch = oam_byte(eval.entry, byte);
-    eval.line_offset = ppu.visible_line - ppu_oam_latch;
-    eval.in_range = eval.line_offset < ppu_control.sprite_height;
+    examine(oam_byte(eval.entry, byte));
     ++eval.step;
     return eval.in_range;
 }
@@ -73,6 +79,19 @@ void search_step() {
         }
         if (++eval.step == 8) finish_copying_sprite();
     }
+}
+
+// The same steps for a run of sprites that are not on the line, short of the last entry. Returns the dots
+// that are left.
+unsigned pass_over_sprites(unsigned dots) {
+    const unsigned first = (eval.entry + 1) & 0xFF;
+    const unsigned end = std::min(first + dots / 2, OAM_ENTRIES);
+    unsigned entry = first;
+    while (entry < end && !is_on_next_line(ppu_oam[entry * 4])) ++entry;
+    if (entry == first) return dots;
+    eval.entry = entry - 1;
+    examine(oam_byte(eval.entry, OAM_Y));
+    return dots - 2 * (entry - first);
 }
 
 // The chip's own bug: looking for a ninth sprite it advances the byte along with the entry, and so takes
@@ -172,7 +191,10 @@ void ppu_evaluate_sprites(DotSpan span) {
         eval.phase = EVAL_SEARCH;
     }
     unsigned dots = span.within(DOT_EVALUATION, DOT_SPRITE_FETCH).length();
-    for (; dots > 0 && eval.phase == EVAL_SEARCH; --dots) search_step();
+    for (; dots > 0 && eval.phase == EVAL_SEARCH; --dots) {
+        if (eval.step == 0) dots = pass_over_sprites(dots - 1) + 1;
+        search_step();
+    }
     for (; dots > 0 && eval.phase == EVAL_OVERFLOW_SEARCH; --dots) overflow_search_step();
     if (dots > 0 && eval.phase == EVAL_DONE) run_done_steps(dots);
 }

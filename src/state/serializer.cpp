@@ -92,7 +92,8 @@ int io_sprite_slots(StateIoMode mode, FILE* file, std::array<PpuSpriteSlot, 8>& 
 }
 
 int io_tiles(StateIoMode mode, FILE* file, PpuTileLatch& tiles) {
-    return state_io(mode, file, tiles.attribute, tiles.plane0, tiles.plane1);
+    return state_io(mode, file, tiles.attribute, tiles.plane0, tiles.plane1)
+           || state_require(only_bits(tiles.attribute, 0x303));
 }
 
 int io_ppu(StateIoMode mode, FILE* file) {
@@ -142,8 +143,8 @@ int io_dmc(StateIoMode mode, FILE* file) {
                     dmc.address_register, dmc.address, dmc.length_register, dmc.level, dmc.buffer_empty,
                     dmc.buffer, dmc.fetch_cycle, dmc.silence, dmc.shift, dmc.bits_left, dmc.output,
                     dmc.oam_dma_stage)
-           || state_require(dmc.rate_index <= 15 && dmc.address <= 0xFFFF && dmc.level <= 127
-                            && within(dmc.bits_left, 1, 8) && within(dmc.output, 0, 127)
+           || state_require(dmc.timer != 0 && dmc.rate_index <= 15 && dmc.address <= 0xFFFF
+                            && dmc.level <= 127 && within(dmc.bits_left, 1, 8) && within(dmc.output, 0, 127)
                             && dmc.oam_dma_stage <= 3);
 }
 
@@ -287,7 +288,6 @@ int state_io_pulse(StateIoMode mode, FILE* file, ApuPulse& pulse) {
 
 int state_serialize(StateIoMode mode, FILE* file) {
     if (mode == STATE_IO_MEASURE) state_slots.size = 0;
-    if (mode == STATE_IO_LOAD) ppu_catch_up_clock = 0;
     return io_header(mode, file) || io_cpu(mode, file) || io_ppu(mode, file) || io_apu(mode, file)
            || io_memory(mode, file) || io_board(mode, file) || io_preview(mode, file);
 }

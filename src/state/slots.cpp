@@ -70,6 +70,7 @@ int state_load_file(const std::string& path) {
         timeline_restore_backup();
         return fail("error on loading state, corrupted file.\n");
     }
+    ppu_catch_up();  // which plans its next one from the loaded dot
     return timeline_reset();
 }
 

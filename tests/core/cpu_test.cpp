@@ -288,8 +288,11 @@ TEST_F(Cpu, CyclesThatADmcFetchSteals) {
     };
     for (const auto& test : cases) {
         start();
+        poke(0x4013, 0);
         cpu.odd_cycle = 1;
-        on_cycle = [&test] { apu_dmc.remaining = cycles == test.fetch_cycle - 1; };
+        on_cycle = [&test] {
+            if (cycles == test.fetch_cycle - 1) apu_register_write(0x4015, 0x10);
+        };
         EXPECT_EQ(run(test.code), test.cycles) << test.what;
     }
 }

@@ -53,7 +53,7 @@ void start_cartridge(const TestCartridge& cartridge) {
 void settle() {
     cpu.cycle_budget = 0;
     apu_dmc.fetch_cycle = 0;
-    ppu_catch_up();
+    cpu_bus_catch_up();
 }
 
 void set_vram_address(uint16_t address) {
@@ -192,7 +192,7 @@ void run_to(int visible_line, int dot) {
 
 void run_instructions(int count) {
     for (int i = 0; i < count; ++i) cpu_step_instruction();
-    ppu_catch_up();
+    cpu_bus_catch_up();
 }
 
 void run_frames(int count) {
