@@ -2,16 +2,83 @@
 
 // The set-up of every board. A family's set-up finds in board_type which member it is to be.
 
+#include <cstdint>
+
 // Nintendo's memory controllers (the MMC3 itself is in cartridge/mmc3.h)
 void mmc1_init();
 
 // MMC3 clones
+void mapper12_init();
+void mapper114_init();
+void mapper115_init();
+void mapper117_init();
+void mapper121_init();
+void mapper182_init();
+void mapper183_init();
+void mapper208_init();
 
 // Namco and Bandai
 
 // Irem, Jaleco, Kaiser and Sachen
+enum IremType : uint8_t { IREM_MAPPER32, IREM_MAPPER65, IREM_MAPPER77, IREM_MAPPER97 };
+enum JalecoType : uint8_t {
+    JALECO_MAPPER18,
+    JALECO_MAPPER72,
+    JALECO_MAPPER78,
+    JALECO_MAPPER86,
+    JALECO_MAPPER87,
+    JALECO_MAPPER92,
+    JALECO_MAPPER140
+};
+enum KaiserType : uint8_t { KAISER_MAPPER56, KAISER_MAPPER142, KAISER_MAPPER171, KAISER_MAPPER175 };
+enum SachenType : uint8_t {
+    SACHEN_MAPPER133,
+    SACHEN_MAPPER136,
+    SACHEN_MAPPER137,
+    SACHEN_MAPPER138,
+    SACHEN_MAPPER139,
+    SACHEN_MAPPER141,
+    SACHEN_MAPPER143,
+    SACHEN_MAPPER145,
+    SACHEN_MAPPER147,
+    SACHEN_MAPPER148,
+    SACHEN_MAPPER149,
+    SACHEN_MAPPER150,
+    SACHEN_MAPPER243
+};
+void irem_init();
+void jaleco_init();
+void kaiser_init();
+void sachen_init();
 
 // Latches and register files
+enum Mapper3Type : uint8_t { CNROM_MAPPER3, CNROM_MAPPER185 };
+enum Mapper70Type : uint8_t { LATCH_MAPPER70, LATCH_MAPPER152 };
+enum Mapper177Type : uint8_t { MAPPER177_PLAIN = 2, MAPPER177_AT_5000 = 3 };       // database variants
+enum Mapper178Type : uint8_t { MAPPER178_PLAIN = 2, MAPPER178_ALSO_AT_8000 = 3 };  // likewise
+void mapper3_init();
+void mapper7_init();
+void mapper11_init();
+void mapper13_init();
+void mapper34_init();
+void mapper38_init();
+void mapper41_init();
+void mapper66_init();
+void mapper70_init();
+void mapper71_init();
+void mapper79_init();
+void mapper107_init();
+void mapper112_init();
+void mapper113_init();
+void mapper120_init();
+void mapper144_init();
+void mapper156_init();
+void mapper176_init();
+void mapper177_init();
+void mapper178_init();
+void mapper186_init();
+void mapper193_init();
+void mapper232_init();
 
 // Konami
 // A wiring is named after the address lines of the chip's low and high register-select pins.
