@@ -1,6 +1,7 @@
 // Kaiser's boards: mappers 56, 142, 171 and 175.
 
 #include "boards/glue.h"
+#include "core/ppu.h"
 
 namespace {
 
@@ -105,6 +106,7 @@ void mapper175_cpu_write(uint16_t address, uint8_t value) {
 
 uint8_t mapper175_cpu_read(uint16_t address, uint8_t value) {
     if (address != 0xFFFC) return value;
+    ppu_catch_up();
     mapper175_map_prg();
     chr_map_8k(mapper175_bank);
     return prg_byte(address);

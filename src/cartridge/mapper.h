@@ -17,6 +17,7 @@ struct MapperHooks {
     // Writes to $8000-$FFFF, before their cycle; with hook_low_writes also $4018-$7FFF, after the RAM store.
     void (*cpu_write)(uint16_t address, uint8_t value);
     // Reads of $4018-$7FFF, with hook_high_reads also $8000-$FFFF. `value` is what the memory answered.
+    // The PPU is not caught up for the latter, which are most of all cycles.
     uint8_t (*cpu_read)(uint16_t address, uint8_t value);
     // The board's block of a state file; on a load the windows have been restored already.
     int (*save_state)(StateIoMode mode, FILE* file);

@@ -87,7 +87,7 @@ uint8_t read_device(uint16_t address) {
 [[gnu::always_inline]] inline uint8_t read_now(uint16_t address) {
     if (address >= PRG_ROM) {
         const uint8_t value = prg_byte(address);
-        return cpu.open_bus = cart_info.hook_high_reads ? board_read(address, value) : value;
+        return cpu.open_bus = cart_info.hook_high_reads ? mapper_hooks.cpu_read(address, value) : value;
     }
     return cpu.open_bus = address < PPU_REGISTERS ? cpu_ram[address & 0x7FF] : read_device(address);
 }
