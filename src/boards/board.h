@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 
 #include "boards/boards.h"
 #include "cartridge/banking.h"
@@ -32,6 +33,20 @@ inline void set_mirroring_vh01(unsigned value) {
     constexpr std::array layouts{MIRROR_VERTICAL, MIRROR_HORIZONTAL, MIRROR_SINGLE_PAGE0,
                                  MIRROR_SINGLE_PAGE1};
     set_mirroring(layouts[value & 3]);
+}
+
+// A nametable is 960 tile numbers and then their attributes.
+constexpr unsigned ATTRIBUTE_TABLE = 0x3C0;
+constexpr bool is_attribute_offset(unsigned offset) { return (offset & 0x3FF) >= ATTRIBUTE_TABLE; }
+
+// For a power-on that clears the registers which put other memory into nametable windows: those windows
+// go back to the first page of nametable RAM.
+inline void release_nametables() {
+    for (unsigned window = 0; window < 4; ++window) {
+        const std::less<const uint8_t*> before;
+        const uint8_t* page = nametable_page[window];
+        if (before(page, &ciram.front()) || before(&ciram.back(), page)) nametable_map_ciram(window, 0);
+    }
 }
 
 // Many counters reach the IRQ line a cycle or two after they fire. They load `delay` with that number,

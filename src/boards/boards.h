@@ -6,6 +6,8 @@
 
 // Nintendo's memory controllers (the MMC3 itself is in cartridge/mmc3.h)
 void mmc1_init();
+void mmc2_init();
+void mmc5_init();
 
 // MMC3 clones
 void mapper12_init();
@@ -18,6 +20,13 @@ void mapper183_init();
 void mapper208_init();
 
 // Namco and Bandai
+enum NamcoType { NAMCO_206 = 3, NAMCO_95, NAMCO_88, NAMCO_154 = 7 };
+enum BandaiType { BANDAI_FCG = 3, BANDAI_EEPROM128, BANDAI_EEPROM256, BANDAI_EEPROM256_128 };
+void namco163_init();
+void namco118_init();
+void mapper76_init();
+void bandai_init();
+void mapper96_init();
 
 // Irem, Jaleco, Kaiser and Sachen
 enum IremType : uint8_t { IREM_MAPPER32, IREM_MAPPER65, IREM_MAPPER77, IREM_MAPPER97 };

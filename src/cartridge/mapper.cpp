@@ -36,6 +36,9 @@ constexpr BoardRow board_rows[] = {
     {  0, mapper0_init},
     {  1, mmc1_init},
     {  4, mmc3_init},
+    {  5, mmc5_init},
+    {  9, mmc2_init},
+    { 10, mmc2_init},
 
     // MMC3 clones
     { 12, mapper12_init},
@@ -48,6 +51,17 @@ constexpr BoardRow board_rows[] = {
     {208, mapper208_init},
 
     // Namco and Bandai
+    { 16, bandai_init, BANDAI_EEPROM256, 5},
+    { 16, bandai_init, BANDAI_EEPROM256_128, 6},
+    { 16, bandai_init, BANDAI_FCG},
+    { 19, namco163_init},
+    { 76, mapper76_init},
+    { 88, namco118_init, NAMCO_88},
+    { 95, namco118_init, NAMCO_95},
+    { 96, mapper96_init},
+    {154, namco118_init, NAMCO_154},
+    {159, bandai_init, BANDAI_EEPROM128},
+    {206, namco118_init, NAMCO_206},
 
     // Irem, Jaleco, Kaiser and Sachen
     { 32, irem_init, IREM_MAPPER32},
