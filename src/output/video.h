@@ -3,6 +3,7 @@
 // The video mode, and the road from the PPU's screen through a filter to the window.
 
 #include <cstdint>
+#include <vector>
 
 enum FilterKind : uint8_t {
     FILTER_NONE,
@@ -57,13 +58,29 @@ inline OverscanBorders overscan;
 // As an argument of video_set_mode: leave this setting as it is.
 constexpr uint8_t VIDEO_KEEP = 0xFF;
 
+// Where the front end has no window to offer, frames are drawn off screen and no display is needed. Set
+// this before video_init to have SDL open a window of its own instead.
+inline bool video_own_window;
+
 // Creates the windows and sets the first mode. Returns 1 on failure.
 [[nodiscard]] int video_init();
 
-// Rebuilds as much as the change requires; with `force`, at least the geometry and the SDL mode.
+// Rebuilds as much as the change requires; with `force`, at least the geometry and the SDL mode. A filter
+// at 1x is refused. When SDL refuses the new mode, the last one that worked comes back, with its settings.
 void video_set_mode(uint8_t scale, uint8_t filter, uint8_t fullscreen, uint8_t palette, bool force);
+
+// Brings the NTSC filter into line with video_settings.ntsc_format.
+void video_refresh_ntsc_format();
 
 // Drops every surface and restarts SDL's video. A forced video_set_mode must follow.
 void video_restart_subsystem();
 
 void video_quit();
+
+struct VideoPicture {
+    int width, height;
+    std::vector<uint8_t> rgb;  // three bytes a pixel, top row first
+};
+
+// What the filter last drew; empty without a video mode. For tools and tests.
+[[nodiscard]] VideoPicture video_read_picture();
