@@ -35,7 +35,7 @@ SDL_Surface* video_target;  // the screen or the texture surface; null while the
 PresentFunction video_present;
 
 SDL_Surface* video_screen;  // SDL's, unless off screen
-bool off_screen;
+bool off_screen = true;
 uint32_t video_software_flags;
 
 std::optional<VideoSettings> last_working_settings;
