@@ -12,10 +12,12 @@
 #include "cartridge/cartridge.h"
 #include "core/cpu.h"
 #include "core/general_settings.h"
+#include "core/host.h"
 #include "core/machine.h"
 #include "core/ports.h"
 #include "core/ppu.h"
 #include "frontend/settings_words.h"
+#include "output/audio.h"
 #include "output/video.h"
 #include "state/slots.h"
 #include "util/files.h"
@@ -29,11 +31,17 @@ constexpr const char* USAGE =
     "  --reset FRAME            press the reset button\n"
     "  --save-state FRAME:FILE\n"
     "  --load-state FRAME:FILE\n"
+    "  --filter WORD            none, scale2x..scale4x, hq2x..hq4x, ntsc or bilinear\n"
+    "  --size WORD              1x..4x; without it, the filter's own or smallest size\n"
+    "  --palette WORD           pal, ntsc, sony, mono or green\n"
+    "  --overscan on|off        hide the picture's borders\n"
+    "  --wav FILE               the sound: 16-bit mono at 44100 Hz\n"
     "  --dump FILE              at the end: work RAM, the RAM at $6000 and the four nametables\n"
-    "  --screenshot FILE.ppm    at the end: the picture\n"
+    "  --screenshot FILE.ppm    at the end: the picture, as the filter draws it\n"
     "FRAME is the number of frames run before it happens.\n";
 
 constexpr unsigned PRESS_FRAMES = 5;
+constexpr uint16_t WAV_RATE = 44100;
 
 constexpr SettingsWord button_words[] = {{"", "a"},  {"", "b"},    {"", "select"}, {"", "start"},
                                          {"", "up"}, {"", "down"}, {"", "left"},   {"", "right"}};
@@ -56,7 +64,11 @@ struct Options {
     std::vector<Action> actions;
     std::string dump;
     std::string screenshot;
+    std::string wav;
+    uint8_t scale = 0;  // 0 leaves it to the filter
 };
+
+std::vector<int16_t> recorded_sound;
 
 // --- The command line. Each of these returns whether it understood ---------------------------------------
 
@@ -90,6 +102,12 @@ bool parse_event(std::string_view name, std::string_view value, Options& options
 bool parse_option(std::string_view name, std::string_view value, Options& options) {
     if (name == "--frames") return parse_number(value, options.frames.emplace());
     if (name == "--mode") return parse_word(settings_mode_words, value, general_settings.mode);
+    if (name == "--filter") return parse_word(settings_filter_words, value, video_settings.filter);
+    if (name == "--size") return parse_word(settings_size_words, value, options.scale);
+    if (name == "--palette") return parse_word(settings_palette_words, value, video_settings.palette);
+    if (name == "--overscan")
+        return parse_word(settings_off_on_words, value, video_settings.overscan_default);
+    if (name == "--wav") return !(options.wav = value).empty();
     if (name == "--dump") return !(options.dump = value).empty();
     if (name == "--screenshot") return !(options.screenshot = value).empty();
     if (name == "--reset") {
@@ -142,16 +160,31 @@ void write_dump(FILE* file) {
     for (const uint8_t* page : nametable_page) std::fwrite(page, 1, KB, file);
 }
 
-// Until there are palettes: the brightness of each colour, tinted by its hue.
 void write_screenshot(FILE* file) {
-    std::fprintf(file, "P6\n%d %d\n255\n", SCREEN_WIDTH, SCREEN_HEIGHT);
-    for (const uint16_t value : ppu_screen) {
-        const int hue = value & 15;
-        for (const int peak : {6, 10, 2}) {
-            const int tint = hue == 0 ? 40 : 13 * std::abs((hue - peak + 24) % 12 - 6);
-            std::fputc(hue > 12 ? 0 : ((value >> 4) & 3) * 58 + tint, file);
-        }
-    }
+    video_draw_frame();  // a state may have been loaded since the last frame
+    const VideoPicture picture = video_read_picture();
+    std::fprintf(file, "P6\n%d %d\n255\n", picture.width, picture.height);
+    std::fwrite(picture.rgb.data(), 1, picture.rgb.size(), file);
+}
+
+void write_wav(FILE* file) {
+    const auto put = [file](uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) std::fputc(static_cast<uint8_t>(value >> (8 * i)), file);
+    };
+    const auto data_size = static_cast<uint32_t>(recorded_sound.size() * 2);
+    std::fputs("RIFF", file);
+    put(36 + data_size, 4);
+    std::fputs("WAVEfmt ", file);
+    put(16, 4);            // the size of the six fields that follow
+    put(1, 2);             // PCM
+    put(1, 2);             // channels
+    put(WAV_RATE, 4);      // samples a second
+    put(WAV_RATE * 2, 4);  // bytes a second
+    put(2, 2);             // bytes a sample
+    put(16, 2);            // bits a sample
+    std::fputs("data", file);
+    put(data_size, 4);
+    for (const int16_t sample : recorded_sound) put(static_cast<uint16_t>(sample), 2);
 }
 
 [[nodiscard]] int write_output(const std::string& path, void (*write)(FILE*)) {
@@ -171,13 +204,18 @@ int main(int argc, char** argv) {
     general_settings.audio_enabled = 0;
     video_settings.renderer = RENDERER_SOFTWARE;
     video_settings.filter = FILTER_NONE;
-    video_settings.scale = 1;
+    video_settings.overscan_default = 0;
 
     Options options;
     if (!parse_command_line(argc, argv, options)) {
         std::fputs(USAGE, stderr);
         machine_shutdown(1);
     }
+    video_settings.scale = options.scale != 0 ? options.scale : video_filter_own_scale(video_settings.filter);
+    if (!options.wav.empty())
+        audio_set_sink([](int16_t sample) { recorded_sound.push_back(sample); }, WAV_RATE);
+
     machine_shutdown(machine_init(options.cartridge) || run(options) || write_output(options.dump, write_dump)
-                     || write_output(options.screenshot, write_screenshot));
+                     || write_output(options.screenshot, write_screenshot)
+                     || write_output(options.wav, write_wav));
 }

@@ -58,6 +58,18 @@ inline OverscanBorders overscan;
 // As an argument of video_set_mode: leave this setting as it is.
 constexpr uint8_t VIDEO_KEEP = 0xFF;
 
+// The scale in a filter's name; for the others, the smallest they work at.
+constexpr uint8_t video_filter_own_scale(FilterKind filter) {
+    switch (filter) {
+        case FILTER_NONE: return 1;
+        case FILTER_SCALE3X:
+        case FILTER_HQ3X: return 3;
+        case FILTER_SCALE4X:
+        case FILTER_HQ4X: return 4;
+        default: return 2;
+    }
+}
+
 // Where the front end has no window to offer, frames are drawn off screen and no display is needed. Set
 // this before video_init to have SDL open a window of its own instead.
 inline bool video_own_window;

@@ -80,10 +80,9 @@ protected:
     }
 
     void TearDown() override {
-        video_quit();
         video_own_window = false;
-        video_settings = booted;
-        gl_output = {};
+        gl_output.keep_aspect = 0;
+        EXPECT_EQ(start(booted), 0);
     }
 
     [[nodiscard]] static int start(const VideoSettings& settings) {
