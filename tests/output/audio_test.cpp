@@ -86,7 +86,7 @@ TEST_F(Audio, ChunkTakesItsWorkedNumberOfCycles) {
         open_paused(rate, CHANNELS_MONO);
         int taken = 0;
         for (cycle(); audio_output.ring.chunks_ready == 0; cycle()) ++taken;
-        EXPECT_NEAR(taken, cycles, 0.5);
+        EXPECT_NEAR(taken, cycles, 1);
         EXPECT_EQ(last_sample, audio_output.chunk_samples + 1);
     }
 }

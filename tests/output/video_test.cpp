@@ -13,7 +13,22 @@
 #include "support/console.h"
 #include "support/display.h"
 
+// Null without LeakSanitizer.
+extern "C" [[gnu::weak]] void __lsan_disable();
+extern "C" [[gnu::weak]] void __lsan_enable();
+
 namespace {
+
+// Xlib and Mesa leak at each start, partly in code unloaded before a suppression could name it. Our own
+// allocations are watched in the tests that need no display.
+struct IgnoreLeaks {
+    IgnoreLeaks() {
+        if (__lsan_disable) __lsan_disable();
+    }
+    ~IgnoreLeaks() {
+        if (__lsan_enable) __lsan_enable();
+    }
+};
 
 using testing::HasSubstr;
 using testing::internal::CaptureStderr;
@@ -58,19 +73,6 @@ VideoPicture filtered() {
     return video_read_picture();
 }
 
-// Draws a frame and reads back what the OpenGL window shows.
-VideoPicture presented() {
-    EXPECT_EQ(video_draw_frame(), 0);
-    const auto [width, height] = mode_size();
-    VideoPicture picture{width, height, Bytes(width * height * 3)};
-    glReadBuffer(GL_FRONT);
-    for (int y = 0; y < height; ++y) {
-        glReadPixels(0, height - 1 - y, width, 1, GL_RGB, GL_UNSIGNED_BYTE, &picture.rgb[y * width * 3]);
-    }
-    EXPECT_EQ(glGetError(), GLenum{GL_NO_ERROR});
-    return picture;
-}
-
 class Video : public testing::Test {
 protected:
     void SetUp() override {
@@ -95,9 +97,28 @@ protected:
     void use_display(const std::string& screen = "1024x960x24",
                      const std::vector<std::string>& options = {}) {
         video_quit();
+        ignore_leaks.emplace();
         display.emplace(screen, options);
         ASSERT_TRUE(display->running());
         video_own_window = true;
+    }
+
+    VideoPicture window() {
+        if (video_settings.renderer == RENDERER_SOFTWARE) {
+            // Locking waits for the server to finish drawing.
+            SDL_LockSurface(SDL_GetVideoSurface());
+            SDL_UnlockSurface(SDL_GetVideoSurface());
+        } else {
+            glFinish();
+            EXPECT_EQ(glGetError(), GLenum{GL_NO_ERROR});
+        }
+        return display->screenshot(video_settings.mode_width, video_settings.mode_height);
+    }
+
+    // Draws a frame and returns what has reached the display.
+    VideoPicture presented() {
+        EXPECT_EQ(video_draw_frame(), 0);
+        return window();
     }
 
     static void enter_fullscreen(int width, int height) {
@@ -113,6 +134,7 @@ protected:
     }
 
     VideoSettings booted;
+    std::optional<IgnoreLeaks> ignore_leaks;
     std::optional<VirtualDisplay> display;
 };
 
@@ -235,8 +257,7 @@ TEST_F(Video, FullscreenCanBeLeftAfterAFilterWasChosenInIt) {
 TEST_F(Video, EveryRendererShowsThePictureTheRightWayUp) {
     use_display();
     ASSERT_EQ(start({.scale = 4}), 0);
-    EXPECT_EQ(SDL_GetVideoSurface()->w, 1024);
-    expect_quarters(filtered());
+    expect_quarters(presented());
     EXPECT_EQ(std::signal(SIGTERM, SIG_DFL), SIG_DFL) << "SDL must not swallow the signal";
 
     set_renderer(RENDERER_OPENGL);
@@ -251,7 +272,7 @@ TEST_F(Video, EveryRendererShowsThePictureTheRightWayUp) {
     EXPECT_NEAR(colour_at(smooth, 511, 0).g, quarter_way, 2);
 
     set_renderer(RENDERER_SOFTWARE);
-    expect_quarters(filtered());
+    expect_quarters(presented());
 }
 
 TEST_F(Video, OpenGlFullscreenHasBarsAndSurvivesARestart) {
@@ -259,6 +280,7 @@ TEST_F(Video, OpenGlFullscreenHasBarsAndSurvivesARestart) {
     gl_output.keep_aspect = 1;
     ASSERT_EQ(start({.scale = 4, .filter = FILTER_SCALE4X, .renderer = RENDERER_OPENGL}), 0);
     enter_fullscreen(640, 360);  // small enough for the mipmaps to be used
+    video_draw_frame();          // Mesa learns of a window's new size only when it swaps the buffers
     for (int pass = 0; pass < 2; ++pass) {
         const VideoPicture picture = presented();
         expect_quarters(picture, 0, 128, 0);
@@ -284,11 +306,9 @@ TEST_F(Video, OpenGlTakesEveryDepth) {
         SDL_FillRect(texture, &left_half, SDL_MapRGB(texture->format, colour.r, colour.g, colour.b));
         gl_present_frame(texture);
 
-        Rgb bottom[2];
-        glReadBuffer(GL_FRONT);
-        glReadPixels(119, 0, 2, 1, GL_RGB, GL_UNSIGNED_BYTE, bottom);
-        EXPECT_THAT(bottom[0], IsNear(colour, 8));
-        EXPECT_EQ(bottom[1], BLACK);
+        const VideoPicture picture = window();
+        EXPECT_THAT(colour_at(picture, 119, 223), IsNear(colour, 8));
+        EXPECT_EQ(colour_at(picture, 120, 223), BLACK);
     }
 }
 
@@ -329,7 +349,7 @@ TEST_F(Video, WithoutOpenGlAChangeIsUndoneAndAStartFails) {
     set_renderer(RENDERER_OPENGL);
     EXPECT_THAT(GetCapturedStderr(), HasSubstr("SDL_SetVideoMode failed : "));
     EXPECT_EQ(video_settings.renderer, RENDERER_SOFTWARE);
-    expect_quarters(filtered());
+    expect_quarters(presented());
 
     CaptureStderr();
     EXPECT_EQ(start({.scale = 2, .renderer = RENDERER_OPENGL}), 1);

@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
+
+#include "support/files.h"
 
 namespace {
 
@@ -35,9 +38,11 @@ VirtualDisplay::VirtualDisplay(const std::string& screen, const std::vector<std:
     // The server picks a free display number and writes it to this pipe when it is ready. Without -noreset
     // it would turn connections away for a moment each time its last client leaves.
     int ends[2];
-    if (pipe(ends) != 0) return;
-    std::vector<std::string> words{"Xvfb", "-displayfd", std::to_string(ends[1]), "-screen", "0",
-                                   screen, "-noreset"};
+    folder_ = test_folder() + "/display-XXXXXX";
+    if (!mkdtemp(folder_.data()) || pipe(ends) != 0) return;
+    std::vector<std::string> words{
+        "Xvfb",   "-displayfd", std::to_string(ends[1]), "-screen", "0", screen, "-noreset", "-nocursor",
+        "-fbdir", folder_};
     words.insert(words.end(), options.begin(), options.end());
     server_ = start_server(words);
     close(ends[1]);
@@ -50,4 +55,23 @@ VirtualDisplay::~VirtualDisplay() {
     if (server_ <= 0) return;
     kill(server_, SIGTERM);
     waitpid(server_, nullptr, 0);
+}
+
+VideoPicture VirtualDisplay::screenshot(int width, int height) const {
+    // An X window dump: a header of big-endian words, a colour map, then pixels of blue, green, red, spare.
+    const Bytes dump = read_file(folder_ + "/Xvfb_screen0");
+    const auto word = [&](int index) {
+        return size_t(dump.at(4 * index + 1) << 16 | dump.at(4 * index + 2) << 8 | dump.at(4 * index + 3));
+    };
+    const size_t header_size = word(0), pitch = word(12), colour_map_size = 12 * word(19);
+
+    VideoPicture picture{width, height, Bytes(3 * width * height)};
+    uint8_t* rgb = picture.rgb.data();
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* pixel = &dump.at(header_size + colour_map_size + y * pitch);
+        for (int x = 0; x < width; ++x, pixel += 4) {
+            for (int channel = 2; channel >= 0; --channel) *rgb++ = pixel[channel];
+        }
+    }
+    return picture;
 }
