@@ -109,6 +109,7 @@ void compute_geometry() {
 
 SDL_Surface* make_screen(int width, int height) {
     if (off_screen) return SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && start_sdl_video()) return nullptr;
     if (uses_opengl()) {
         SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 5);
         SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 5);
@@ -285,10 +286,8 @@ int video_draw_frame() {
 
 void video_restart_subsystem() {
     drop_surfaces();
-    if (off_screen) return;
+    // The mode change that follows starts it again, and can deal with a failure.
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    // A failure has been reported, and the mode change that follows tries once more.
-    static_cast<void>(start_sdl_video());
 }
 
 void video_quit() {

@@ -351,6 +351,17 @@ TEST_F(Video, WithoutOpenGlAChangeIsUndoneAndAStartFails) {
     EXPECT_EQ(video_settings.renderer, RENDERER_SOFTWARE);
     expect_quarters(presented());
 
+    // When not even the old mode comes back, nothing is drawn until a later change succeeds.
+    {
+        const ScopedVariable no_display{"DISPLAY", ""};
+        CaptureStderr();
+        set_renderer(RENDERER_OPENGL);
+        GetCapturedStderr();
+        EXPECT_EQ(filtered().width, 0);
+    }
+    video_set_mode(KEEP, KEEP, KEEP, KEEP, false);
+    expect_quarters(presented());
+
     CaptureStderr();
     EXPECT_EQ(start({.scale = 2, .renderer = RENDERER_OPENGL}), 1);
     EXPECT_THAT(GetCapturedStderr(), HasSubstr("SDL initialization failed: "));
