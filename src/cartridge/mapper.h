@@ -21,7 +21,8 @@ struct MapperHooks {
     uint8_t (*cpu_read)(uint16_t address, uint8_t value);
     // The board's block of a state file; on a load the windows have been restored already.
     int (*save_state)(StateIoMode mode, FILE* file);
-    // Every CPU cycle. This and the audio hooks must not look at the PPU, which may be behind.
+    // Every CPU cycle. This and the audio hooks must not look at the PPU, which may be behind, nor move a
+    // window.
     void (*cpu_cycle)();
     // Writes to $4016.
     void (*strobe_write)(uint8_t value);

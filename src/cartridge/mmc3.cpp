@@ -8,6 +8,7 @@
 #include "core/cpu.h"
 #include "core/machine.h"
 #include "core/ppu.h"
+#include "core/ppu_memory.h"
 
 Mmc3Registers mmc3_regs;
 Mmc3Irq mmc3_irq;

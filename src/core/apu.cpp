@@ -19,6 +19,7 @@ ApuDmc apu_dmc;
 ApuDmcJump apu_dmc_jump;
 uint8_t apu_dmc_last_load;
 uint16_t apu_event_countdown = 1;
+uint8_t apu_stolen_cycles;
 
 namespace {
 
@@ -206,8 +207,7 @@ void restart_sample() {
 
 bool dmc_wants_byte() { return apu_dmc.buffer_empty && apu_dmc.remaining != 0; }
 
-// Returns the cycles for which the CPU is halted.
-unsigned fetch_sample_byte() {
+void fetch_sample_byte() {
     auto& dmc = apu_dmc;
     dmc.buffer = prg_byte(dmc.address);
     dmc.buffer_empty = 0;
@@ -223,7 +223,7 @@ unsigned fetch_sample_byte() {
     }
     const unsigned stall = apu_dmc_stall_cycles[dmc.oam_dma_stage];
     cpu.cycle_budget += stall;
-    return stall;
+    apu_stolen_cycles += stall;
 }
 
 // --- The frame sequencer ---------------------------------------------------------------------------------
@@ -401,7 +401,7 @@ void apu_pulse_clock_length(ApuPulse& pulse) { clock_length(pulse.length, pulse.
 
 void apu_pulse_step(ApuPulse& pulse) { run_pulse(pulse, 1); }
 
-unsigned apu_run_event_cycle() {
+void apu_run_event_cycle() {
     auto& counter = apu_frame_counter;
     ++apu_event_countdown;  // this cycle is not one of those owed
     run_owed_cycles();
@@ -415,10 +415,9 @@ unsigned apu_run_event_cycle() {
     }
     run_timers(1);
     if (apu_dmc.timer == 0) advance_dmc();
-    const unsigned stall = dmc_wants_byte() ? fetch_sample_byte() : 0;
+    if (dmc_wants_byte()) fetch_sample_byte();
 
     plan_event_in(counter.length_clocked ? 1 : std::min(counter.countdown, apu_dmc.timer));
-    return stall;
 }
 
 void apu_catch_up() {

@@ -99,18 +99,21 @@ extern uint8_t apu_dmc_last_load;
 // Cycles until the next one that must be run on time.
 extern uint16_t apu_event_countdown;
 
+// Cycles that the DMC has stolen for a fetch, and that the CPU has yet to sit out.
+extern uint8_t apu_stolen_cycles;
+
 // The parts of apu_step that are seldom needed.
-unsigned apu_run_event_cycle();
+void apu_run_event_cycle();
 void apu_push_sample();
 
-// One CPU cycle. Returns the cycles that a DMC fetch in it steals from the CPU.
-inline unsigned apu_step() {
-    const unsigned stall = --apu_event_countdown == 0 ? apu_run_event_cycle() : 0;
+// One CPU cycle.
+inline void apu_step() {
+    if (--apu_event_countdown == 0) [[unlikely]]
+        apu_run_event_cycle();
     if (mapper_hooks.audio_step) [[unlikely]]
         mapper_hooks.audio_step();
     if (audio_sample_due()) [[unlikely]]
         apu_push_sample();
-    return stall;
 }
 
 // Runs the cycles owed. The records may then be read or replaced.

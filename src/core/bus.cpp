@@ -21,28 +21,27 @@ constexpr uint16_t EXPANSION = 0x4018;
 constexpr uint16_t PRG_RAM = 0x6000;
 constexpr uint16_t PRG_ROM = 0x8000;
 
-// One CPU cycle of the whole console. Returns the further cycles that a DMC fetch in it steals.
-[[gnu::always_inline]] inline unsigned run_cycle() {
+// One CPU cycle of the whole console.
+[[gnu::always_inline]] inline void run_cycle() {
     ++cpu.cycles_done;
     cpu_nmi.previous = cpu_nmi.level;
     cpu_irq.previous = cpu_irq.level;
     ppu_step();
-    const unsigned stolen = apu_step();
+    apu_step();
     if (mapper_hooks.cpu_cycle) [[unlikely]]
         mapper_hooks.cpu_cycle();
     cpu.odd_cycle ^= 1;
     --cpu.cycle_budget;
-    return stolen;
 }
 
-[[gnu::noinline]] void sit_out(unsigned cycles) {
-    for (; cycles > 0; --cycles) cycles += run_cycle();
+[[gnu::noinline]] void sit_out_stolen_cycles() {
+    for (; apu_stolen_cycles != 0; --apu_stolen_cycles) run_cycle();
 }
 
 [[gnu::always_inline]] inline void tick() {
-    if (const unsigned stolen = run_cycle()) [[unlikely]] {
-        sit_out(stolen);
-    }
+    run_cycle();
+    if (apu_stolen_cycles != 0) [[unlikely]]
+        sit_out_stolen_cycles();
 }
 
 // A board may answer with, or change, something that the PPU's owed dots depend on.
@@ -72,9 +71,13 @@ void write_expansion(uint16_t address, uint8_t value) {
     if (cart_info.hook_low_writes) board_write(address, value);
 }
 
-// Everything between the work RAM and the PRG ROM.
-uint8_t read_device(uint16_t address) {
+uint8_t read_now(uint16_t address) {
+    if (address < PPU_REGISTERS) return cpu_ram[address & 0x7FF];
     if (address < APU_REGISTERS) return ppu_register_read(address);
+    if (address >= PRG_ROM) {
+        const uint8_t value = prg_byte(address);
+        return cart_info.hook_high_reads ? mapper_hooks.cpu_read(address, value) : value;
+    }
     if (address >= EXPANSION) return read_expansion(address);
     switch (address) {
         case APU_STATUS: return apu_status_read();
@@ -84,12 +87,18 @@ uint8_t read_device(uint16_t address) {
     }
 }
 
-[[gnu::always_inline]] inline uint8_t read_now(uint16_t address) {
-    if (address >= PRG_ROM) {
-        const uint8_t value = prg_byte(address);
-        return cpu.open_bus = cart_info.hook_high_reads ? mapper_hooks.cpu_read(address, value) : value;
-    }
-    return cpu.open_bus = address < PPU_REGISTERS ? cpu_ram[address & 0x7FF] : read_device(address);
+// Reads land at the end of their cycle, but the APU status at its start, and $4014 is given no cycle at all.
+[[gnu::noinline]] uint8_t read_device(uint16_t address) {
+    if (address != APU_STATUS && address != OAM_DMA) cpu_tick();
+    cpu.open_bus = read_now(address);
+    if (address == APU_STATUS) cpu_tick();
+    return cpu.open_bus;
+}
+
+// Plain memory, which nothing in a cycle can change or move. Null for every other address.
+const uint8_t* memory_at(uint16_t address) {
+    if (address < PRG_ROM) return address < PPU_REGISTERS ? &cpu_ram[address & 0x7FF] : nullptr;
+    return cart_info.hook_high_reads ? nullptr : &prg_byte(address);
 }
 
 void tick_outside_budget() {
@@ -156,19 +165,16 @@ void cpu_bus_catch_up() {
 }
 
 uint8_t cpu_bus_read(uint16_t address) {
-    // The APU status is taken at the start of its cycle, and $4014 is not given a cycle at all.
-    if (address == APU_STATUS || address == OAM_DMA) [[unlikely]] {
-        const uint8_t value = cpu_bus_read_early(address);
-        if (address == APU_STATUS) cpu_tick();
-        return value;
-    }
+    const uint8_t* memory = memory_at(address);
+    if (!memory) [[unlikely]]
+        return read_device(address);
     tick();
-    return read_now(address);
+    return cpu.open_bus = *memory;
 }
 
 uint8_t cpu_bus_read_early(uint16_t address) {
     if (address >= PPU_REGISTERS && address < APU_REGISTERS) cpu_tick();  // the PPU never answers early
-    return read_now(address);
+    return cpu.open_bus = read_now(address);
 }
 
 void cpu_bus_write(uint16_t address, uint8_t value) {

@@ -631,9 +631,16 @@ bool poll(InterruptLine& line) {
 
 // OPCODE_NMI, OPCODE_IRQ or 0. An NMI shuts the IRQ out even while it has to wait itself.
 uint16_t poll_interrupts() {
+    if ((cpu_irq.level | cpu_nmi.level) == 0) [[likely]]
+        return 0;
     const bool irq = irq_unmasked() && poll(cpu_irq);
     if (cpu_nmi.level) return poll(cpu_nmi) ? OPCODE_NMI : 0;
     return irq ? OPCODE_IRQ : 0;
+}
+
+void run_out_budget() {
+    while (cpu.cycle_budget > 0) cpu_tick();
+    cpu.cycle_budget = 0;
 }
 
 void power_on() {
@@ -675,8 +682,7 @@ void cpu_step_instruction() {
 
     cpu.cycle_budget += cpu_base_cycles[cpu.opcode & 0xFF];
     execute(cpu.opcode);
-    while (cpu.cycle_budget > 0) cpu_tick();
-    cpu.cycle_budget = 0;
+    if (cpu.cycle_budget != 0) run_out_budget();
 }
 
 void cpu_reset() {

@@ -69,24 +69,25 @@ void run_watched(DotSpan span, void (*stretch_hook)(uint16_t), Run run) {
 
 // --- The background --------------------------------------------------------------------------------------
 
-void fetch_attribute() {
+void fetch_attribute(const MapperHooks& hooks) {
     const unsigned v = ppu_address.v;
-    const uint8_t byte = ppu_read_nametable(0x23C0 | (v & V_NAMETABLE) | ((v >> 4) & 0x38) | ((v >> 2) & 7));
+    const uint8_t byte =
+        ppu_read_nametable(0x23C0 | (v & V_NAMETABLE) | ((v >> 4) & 0x38) | ((v >> 2) & 7), hooks);
     const unsigned palette = (byte >> ((v & 2) | ((v >> 4) & 4))) & 3;  // one of four squares of 2x2 tiles
     ppu_tile_latch.attribute = (palette << 8) | (ppu_tile_latch.attribute >> 8);
 }
 
-void fetch_low_plane() {
-    ppu.background_pattern_address = ppu_background_pattern_address();
-    const uint8_t byte = ppu_read_pattern(ppu.background_pattern_address);
+void fetch_low_plane(const MapperHooks& hooks) {
+    ppu.background_pattern_address = ppu_background_pattern_address(hooks);
+    const uint8_t byte = ppu_read_pattern(ppu.background_pattern_address, hooks);
     ppu_tile_latch.plane0 = (ppu_bit_reverse[byte] << 8) | (ppu_tile_latch.plane0 >> 8);
 }
 
-void fetch_high_plane() {
-    const uint8_t byte = ppu_read_pattern(ppu.background_pattern_address | 8);
+void fetch_high_plane(const MapperHooks& hooks) {
+    const uint8_t byte = ppu_read_pattern(ppu.background_pattern_address | 8, hooks);
     ppu_tile_latch.plane1 = (ppu_bit_reverse[byte] << 8) | (ppu_tile_latch.plane1 >> 8);
     ppu_next_tile();
-    if (mapper_hooks.pattern_fetch) mapper_hooks.pattern_fetch(ppu.background_pattern_address);
+    if (hooks.pattern_fetch) hooks.pattern_fetch(ppu.background_pattern_address);
 }
 
 void load_shifters() {
@@ -123,30 +124,45 @@ void shift_out_pixels(unsigned tile, DotSpan phases) {
 }
 
 // Some of the eight dots that start at dot `tile`.
-void run_tile(unsigned tile, DotSpan phases) {
+void run_tile(unsigned tile, DotSpan phases, const MapperHooks& hooks) {
     if (phases.covers(0)) load_shifters();
     shift_out_pixels(tile, phases);
-    if (phases.covers(1)) fetch_attribute();
+    if (phases.covers(1)) fetch_attribute(hooks);
     if (phases.covers(3)) {
-        show_dot_to_board(tile + 3, mapper_hooks.ppu_visible_dot);
-        fetch_low_plane();
+        if (hooks.ppu_dot || hooks.ppu_visible_dot) show_dot_to_board(tile + 3, hooks.ppu_visible_dot);
+        fetch_low_plane(hooks);
     }
-    if (phases.covers(5)) fetch_high_plane();
+    if (phases.covers(5)) fetch_high_plane(hooks);
 }
 
-// Nearly all tiles are whole, and with everything inlined their tests of the phase fall away.
-[[gnu::flatten, gnu::noinline]] void run_whole_tiles(unsigned first, unsigned end) {
-    for (unsigned tile = first; tile < end; tile += 8) run_tile(tile, {0, 8});
+bool board_joins_in_fetches() {
+    const auto& hooks = mapper_hooks;
+    return hooks.ppu_dot || hooks.ppu_visible_dot || hooks.nametable_read || hooks.chr_read
+           || hooks.pattern_fetch;
+}
+
+// Nearly all tiles are whole, and with everything inlined their tests of the phase fall away. For most
+// boards, so do the tests of the hooks.
+[[gnu::flatten, gnu::noinline]] void run_whole_tiles(DotSpan span) {
+    static constexpr MapperHooks no_hooks{};
+    if (board_joins_in_fetches()) {
+        for (unsigned tile = span.first; tile < span.end; tile += 8) run_tile(tile, {0, 8}, mapper_hooks);
+    } else {
+        for (unsigned tile = span.first; tile < span.end; tile += 8) run_tile(tile, {0, 8}, no_hooks);
+    }
+}
+
+void run_part_of_tile(DotSpan dots) {
+    const unsigned tile = dots.first & ~7U;
+    if (!dots.empty()) run_tile(tile, {dots.first - tile, dots.end - tile}, mapper_hooks);
 }
 
 void run_background(DotSpan span) {
-    const unsigned first_tile = span.first & ~7U;
-    const unsigned last_tile = (span.end - 1) & ~7U;
-    run_tile(first_tile, {span.first - first_tile, std::min(span.end - first_tile, 8U)});
-    if (last_tile != first_tile) {
-        run_whole_tiles(first_tile + 8, last_tile);
-        run_tile(last_tile, {0, span.end - last_tile});
-    }
+    const unsigned whole_first = (span.first + 7) & ~7U;
+    const unsigned whole_end = std::max(span.end & ~7U, whole_first);
+    run_part_of_tile(span.within(0, whole_first));
+    if (whole_first != whole_end) run_whole_tiles({whole_first, whole_end});
+    run_part_of_tile(span.within(whole_end, DOT_SPRITE_FETCH));
     if (span.covers(DOT_LAST_TILE_FETCHED)) {
         // An address written in this very dot wins over the step down.
         if (ppu_address.write_dot != DOT_LAST_TILE_FETCHED) ppu_next_row();
@@ -157,9 +173,9 @@ void run_background(DotSpan span) {
 void prefetch_tiles(DotSpan span) {
     if (on_prerender_line() && span.covers(DOT_PREFETCH + 3)) ppu_address.v = ppu.t;
     for (const unsigned tile : {DOT_PREFETCH + 0, DOT_PREFETCH + 8}) {
-        if (span.covers(tile + 3)) fetch_attribute();
-        if (span.covers(tile + 5)) fetch_low_plane();
-        if (span.covers(tile + 7)) fetch_high_plane();
+        if (span.covers(tile + 3)) fetch_attribute(mapper_hooks);
+        if (span.covers(tile + 5)) fetch_low_plane(mapper_hooks);
+        if (span.covers(tile + 7)) fetch_high_plane(mapper_hooks);
     }
 }
 
@@ -285,11 +301,6 @@ void plan_catch_up(unsigned watched_from) {
 }
 
 }  // namespace
-
-uint16_t ppu_background_pattern_address() {
-    const uint8_t tile = ppu_read_nametable(ppu_address.v);
-    return ppu_control.background_pattern_base | (tile << 4) | ((ppu_address.v & V_FINE_Y) >> 12);
-}
 
 void ppu_catch_up() {
     run_owed_dots();

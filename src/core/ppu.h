@@ -161,9 +161,6 @@ inline bool ppu_is_rendering() {
 // The address of the low pattern plane for a sprite slot of the next line.
 [[nodiscard]] uint16_t ppu_sprite_pattern_address(unsigned slot);
 
-// The address of the low pattern plane for the background tile that `v` points at.
-[[nodiscard]] uint16_t ppu_background_pattern_address();
-
 // The registers $2000-$2007 and their mirrors.
 uint8_t ppu_register_read(uint16_t address);
 void ppu_register_write(uint16_t address, uint8_t value);

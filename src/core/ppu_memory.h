@@ -22,13 +22,18 @@ constexpr uint16_t V_FINE_Y = 0x7000;
 constexpr uint16_t V_NAMETABLE = V_NAMETABLE_X | V_NAMETABLE_Y;
 constexpr uint16_t V_HORIZONTAL = V_NAMETABLE_X | V_COARSE_X;
 
-inline uint8_t ppu_read_pattern(uint16_t address) {
-    return mapper_hooks.chr_read ? mapper_hooks.chr_read(address) : chr_byte(address);
+inline uint8_t ppu_read_pattern(uint16_t address, const MapperHooks& hooks = mapper_hooks) {
+    return hooks.chr_read ? hooks.chr_read(address) : chr_byte(address);
 }
 
-inline uint8_t ppu_read_nametable(uint16_t address) {
-    return mapper_hooks.nametable_read ? mapper_hooks.nametable_read(address & 0xFFF)
-                                       : nametable_byte(address);
+inline uint8_t ppu_read_nametable(uint16_t address, const MapperHooks& hooks = mapper_hooks) {
+    return hooks.nametable_read ? hooks.nametable_read(address & 0xFFF) : nametable_byte(address);
+}
+
+// The address of the low pattern plane for the background tile that `v` points at.
+inline uint16_t ppu_background_pattern_address(const MapperHooks& hooks = mapper_hooks) {
+    const uint8_t tile = ppu_read_nametable(ppu_address.v, hooks);
+    return ppu_control.background_pattern_base | (tile << 4) | ((ppu_address.v & V_FINE_Y) >> 12);
 }
 
 inline void ppu_next_tile() {

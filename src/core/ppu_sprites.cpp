@@ -87,6 +87,7 @@ unsigned pass_over_sprites(unsigned dots) {
     const unsigned first = (eval.entry + 1) & 0xFF;
     const unsigned end = std::min(first + dots / 2, OAM_ENTRIES);
     unsigned entry = first;
+#pragma GCC unroll 4
     while (entry < end && !is_on_next_line(ppu_oam[entry * 4])) ++entry;
     if (entry == first) return dots;
     eval.entry = entry - 1;

@@ -112,7 +112,6 @@ void mmc5_rendering_init() {
     mapper_hooks.pattern_fetch = mmc5_pattern_fetch;
     mapper_hooks.ppu_sprite_dot = mmc5_ppu_sprite_dot;
     mapper_hooks.ppu_prefetch_dot = mmc5_ppu_prefetch_dot;
-    mapper_hooks.dot_hooks_can_wait = true;
     if (machine_powering_on()) mmc5_irq = {.target_line = 255, .dot = MMC5_COUNTER_DOT};
     mmc5_irq.present = 1;
 }
