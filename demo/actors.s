@@ -311,8 +311,8 @@ bird:   txa
         bpl bird
         rts
 
-bird_top:       .byte 84, 92, 100, 108, 116, 124
-bird_lag:       .byte 50, 33,  17,   0,  22,  42
+bird_top:       .byte 76, 85, 94, 103, 112, 121
+bird_lag:       .byte 54, 36, 18,   0,  22,  44
 .endproc
 
 ; Lanterns rise from below the screen, swaying and flickering, and dwindle into the distance.

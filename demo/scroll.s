@@ -28,6 +28,7 @@ line_fraction:  .res 1          ; of a cycle, by which a line is longer than the
         .res line - FIRST_LINE - (* - line_layers), layer
 .endmacro
 
+; A line's layer is set two lines ahead of it.
 line_layers:
         layer_until  88, HIGH_CLOUDS
         layer_until 112, LOW_CLOUDS

@@ -79,7 +79,7 @@ drum:
                 .repeat 8, position
                         phase .set (phase + 150 + left * left / 160) .mod $10000
                         slope .set phase + (phase >= $8000) * ($10000 - 2 * phase)
-                        up .set level < slope * left / ($8000 * 4)
+                        up .set level < slope * left / ($8000 * 5)
                         bits .set bits | up << position
                         level .set level + up * 2 - (level > 0 && up = 0) * 2
                 .endrepeat
