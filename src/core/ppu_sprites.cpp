@@ -88,7 +88,9 @@ unsigned pass_over_sprites(unsigned dots) {
     const unsigned end = std::min(first + dots / 2, OAM_ENTRIES);
     unsigned entry = first;
 #pragma GCC unroll 4
-    while (entry < end && !is_on_next_line(ppu_oam[entry * 4])) ++entry;
+    for (; entry < end; ++entry) {
+        if (is_on_next_line(ppu_oam[entry * 4])) break;
+    }
     if (entry == first) return dots;
     eval.entry = entry - 1;
     examine(oam_byte(eval.entry, OAM_Y));
