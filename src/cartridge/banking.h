@@ -73,9 +73,9 @@ inline void nametable_map_ram(unsigned window, std::span<uint8_t, KB> ram) {
 inline void chr_map_ram(unsigned window, std::span<uint8_t, KB> ram) { chr_page[window & 7] = ram.data(); }
 
 // The bytes that the windows show.
-inline const uint8_t& prg_byte(uint16_t address) { return prg_page[(address >> 13) & 3][address & 0x1FFF]; }
-inline uint8_t& chr_byte(uint16_t address) { return chr_page[(address >> 10) & 7][address & 0x3FF]; }
-inline uint8_t& nametable_byte(uint16_t address) {
+inline const uint8_t& prg_byte(unsigned address) { return prg_page[(address >> 13) & 3][address & 0x1FFF]; }
+inline uint8_t& chr_byte(unsigned address) { return chr_page[(address >> 10) & 7][address & 0x3FF]; }
+inline uint8_t& nametable_byte(unsigned address) {
     return nametable_page[(address >> 10) & 3][address & 0x3FF];
 }
 

@@ -630,9 +630,7 @@ bool poll(InterruptLine& line) {
 }
 
 // OPCODE_NMI, OPCODE_IRQ or 0. An NMI shuts the IRQ out even while it has to wait itself.
-uint16_t poll_interrupts() {
-    if ((cpu_irq.level | cpu_nmi.level) == 0) [[likely]]
-        return 0;
+[[gnu::cold]] uint16_t poll_interrupts() {
     const bool irq = irq_unmasked() && poll(cpu_irq);
     if (cpu_nmi.level) return poll(cpu_nmi) ? OPCODE_NMI : 0;
     return irq ? OPCODE_IRQ : 0;
@@ -667,12 +665,10 @@ void soft_reset() {
 void cpu_step_instruction() {
     apu_dmc.oam_dma_stage = 0;
     cpu.opcode_pc = cpu.pc;
-    cpu.opcode = poll_interrupts();
-    if (cpu.opcode != 0) {
+    const uint16_t interrupt = cpu_irq.level | cpu_nmi.level ? poll_interrupts() : 0;
+    if (interrupt != 0) [[unlikely]]
         cpu_tick();
-    } else {
-        cpu.opcode = fetch();
-    }
+    cpu.opcode = interrupt != 0 ? interrupt : fetch();
     apu_dmc.fetch_cycle = cpu.page_cross_read = 0;
     cpu.cycles_done = 0;
 

@@ -22,11 +22,11 @@ constexpr uint16_t V_FINE_Y = 0x7000;
 constexpr uint16_t V_NAMETABLE = V_NAMETABLE_X | V_NAMETABLE_Y;
 constexpr uint16_t V_HORIZONTAL = V_NAMETABLE_X | V_COARSE_X;
 
-inline uint8_t ppu_read_pattern(uint16_t address, const MapperHooks& hooks = mapper_hooks) {
+inline uint8_t ppu_read_pattern(unsigned address, const MapperHooks& hooks = mapper_hooks) {
     return hooks.chr_read ? hooks.chr_read(address) : chr_byte(address);
 }
 
-inline uint8_t ppu_read_nametable(uint16_t address, const MapperHooks& hooks = mapper_hooks) {
+inline uint8_t ppu_read_nametable(unsigned address, const MapperHooks& hooks = mapper_hooks) {
     return hooks.nametable_read ? hooks.nametable_read(address & 0xFFF) : nametable_byte(address);
 }
 
@@ -38,7 +38,11 @@ inline uint16_t ppu_background_pattern_address(const MapperHooks& hooks = mapper
 
 inline void ppu_next_tile() {
     uint16_t& v = ppu_address.v;
-    v = (v & V_COARSE_X) == V_COARSE_X ? v ^ V_HORIZONTAL : v + 1;
+    if ((v & V_COARSE_X) == V_COARSE_X) [[unlikely]] {
+        v ^= V_HORIZONTAL;
+    } else {
+        ++v;
+    }
 }
 
 // Row 29 is the last of a nametable. A position in the attribute rows runs on to 31 and stays in its table.
