@@ -220,12 +220,12 @@ void register_loads(bool brief) {
 // NOLINTBEGIN(bugprone-reserved-identifier)
 extern "C" {
 void* __libc_malloc(size_t size);
-void* __libc_calloc(size_t count, size_t size);
-void* __libc_realloc(void* block, size_t size);
+void* __libc_calloc(size_t nmemb, size_t size);
+void* __libc_realloc(void* ptr, size_t size);
 
 void* malloc(size_t size) noexcept { return ++allocations, __libc_malloc(size); }
-void* calloc(size_t count, size_t size) noexcept { return ++allocations, __libc_calloc(count, size); }
-void* realloc(void* block, size_t size) noexcept { return ++allocations, __libc_realloc(block, size); }
+void* calloc(size_t nmemb, size_t size) noexcept { return ++allocations, __libc_calloc(nmemb, size); }
+void* realloc(void* ptr, size_t size) noexcept { return ++allocations, __libc_realloc(ptr, size); }
 }
 // NOLINTEND(bugprone-reserved-identifier)
 
