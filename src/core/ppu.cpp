@@ -278,9 +278,10 @@ unsigned stretch_end() {
     return ppu.dot < DOT_PREFETCH ? DOT_PREFETCH : earliest_line_end();
 }
 
-void run_owed_dots() {
-    unsigned owed = ppu.master_clock / machine_timing.ppu_divider;
-    ppu.master_clock %= machine_timing.ppu_divider;
+// Runs the whole dots in that many of the master clocks owed.
+void run_clocks(unsigned clocks) {
+    unsigned owed = clocks / machine_timing.ppu_divider;
+    ppu.master_clock -= owed * machine_timing.ppu_divider;
     while (owed > 0) {
         const DotSpan span{ppu.dot, std::min(ppu.dot + owed, stretch_end())};
         if (on_prerender_line()) run_prerender_events(span);
@@ -303,12 +304,14 @@ void plan_catch_up(unsigned watched_from) {
 }  // namespace
 
 void ppu_catch_up() {
-    run_owed_dots();
+    run_clocks(ppu.master_clock);
     plan_catch_up(ppu.dot);
 }
 
-// Once a board has seen one of the line's background fetches, the others tell it nothing new.
-void ppu_catch_up_undisturbed() {
-    run_owed_dots();
-    plan_catch_up(ppu.dot > next_fetch_dot(0) ? std::max(ppu.dot, DOT_SPRITE_FETCH) : ppu.dot);
+void ppu_run_due_dots() {
+    while (ppu.master_clock >= ppu_catch_up_clock) {
+        run_clocks(ppu_catch_up_clock);
+        // Once a board has seen one of the line's background fetches, the others tell it nothing new.
+        plan_catch_up(ppu.dot > next_fetch_dot(0) ? std::max(ppu.dot, DOT_SPRITE_FETCH) : ppu.dot);
+    }
 }

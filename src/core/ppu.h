@@ -143,14 +143,14 @@ extern int16_t ppu_catch_up_clock;
 // Runs the dots owed.
 void ppu_catch_up();
 
-// The same, when they fell due with nobody having touched the PPU or the board.
-void ppu_catch_up_undisturbed();
+// Runs those that can wait no longer.
+void ppu_run_due_dots();
 
 // One CPU cycle: three dots on NTSC, 3.2 on PAL.
 inline void ppu_step() {
     ppu.master_clock += machine_timing.cpu_divider;
     if (ppu.master_clock >= ppu_catch_up_clock) [[unlikely]]
-        ppu_catch_up_undisturbed();
+        ppu_run_due_dots();
 }
 
 // Whether the PPU is fetching: rendering is on, on the pre-render line or a visible one.
