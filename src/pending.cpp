@@ -15,7 +15,6 @@
 #include "state/slots.h"
 
 namespace {
-double now;
 AudioSink sink;
 double cycles_per_sample, cycles;
 }  // namespace
@@ -38,7 +37,6 @@ WEAK void audio_set_sink(AudioSink to, uint16_t rate) {
     if (mapper_hooks.audio_rate) mapper_hooks.audio_rate(rate);
 }
 WEAK ZapperAim gui_zapper_aim() { return {}; }
-WEAK void gui_sleep_ms(double ms) { now += ms; }
 WEAK int video_init() { return 0; }
 WEAK void video_set_mode(uint8_t, uint8_t, uint8_t, uint8_t, bool) {}
 WEAK void video_restart_subsystem() {}
@@ -47,10 +45,6 @@ WEAK int audio_init() { return 0; }
 WEAK int audio_open() { return 0; }
 WEAK void audio_close() {}
 WEAK void audio_quit() {}
-WEAK void gui_startup() {
-    machine_gui = 1;
-    timer_now_ms = [] { return now; };
-}
 WEAK int gui_create_main_window() { return 0; }
 WEAK uint64_t gui_video_window() { return 0; }
 WEAK void gui_layout_windows() {}
