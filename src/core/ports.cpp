@@ -88,8 +88,7 @@ bool sees_light(const ScreenRows& screen, const ZapperAim& aim) {
 }
 
 uint8_t port_zapper_read(const ScreenRows& screen, ControllerPort& port) {
-    const ZapperAim aim = gui_zapper_aim();
-    return port.zapper = (aim.trigger ? ZAPPER_TRIGGER : 0) | (sees_light(screen, aim) ? 0 : ZAPPER_DARK);
+    return port.zapper = port_zapper_bits(screen, gui_zapper_aim());
 }
 
 void set_up(ControllerPort& port, PortReadFunction& read, PortKeyFunction& key_event) {
@@ -107,6 +106,10 @@ void set_up(ControllerPort& port, PortReadFunction& read, PortKeyFunction& key_e
 }
 
 }  // namespace
+
+uint8_t port_zapper_bits(const ScreenRows& screen, const ZapperAim& aim) {
+    return (aim.trigger ? ZAPPER_TRIGGER : 0) | (sees_light(screen, aim) ? 0 : ZAPPER_DARK);
+}
 
 void port_setup() {
     set_up(port1, port1_read, port1_key_event);

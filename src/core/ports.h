@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "core/host.h"
 #include "core/ppu.h"
 
 enum PortDevice : uint8_t { PORT_DISABLED, PORT_STANDARD_PAD, PORT_ZAPPER };
@@ -66,6 +67,9 @@ extern uint8_t port_strobe;
 // Fills the slots by each port's device and releases all buttons.
 void port_setup();
 void port_set_turbo_rate();
+
+// What a Zapper aimed so answers: 0x10 while the trigger is pulled, 0x08 while it sees no light.
+[[nodiscard]] uint8_t port_zapper_bits(const ScreenRows& screen, const ZapperAim& aim);
 
 // The write to $4016.
 void port_strobe_write(uint8_t value);

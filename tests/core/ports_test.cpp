@@ -63,4 +63,48 @@ TEST_F(Ports, DmcFetchJustBeforeAReadLosesABit) {
     EXPECT_EQ(cpu.a, 0x41);
 }
 
+// The photodiode sees a square of 16 pixels around the aim, but only of the 17 lines the beam drew last,
+// and it needs 64 bright pixels there.
+TEST_F(Ports, ZapperSeesOnlyABrightPictureThatTheBeamHasJustDrawn) {
+    plug_into_port2(PORT_ZAPPER);
+    EXPECT_EQ(peek(0x4017), 0x08) << "aimed nowhere";
+    const auto bits_at = [](int column, int row, bool trigger = false, bool turned_away = false) {
+        return port_zapper_bits(ppu_screen_rows, {column, row, trigger, turned_away});
+    };
+    const auto show = [](uint8_t colour, uint8_t mask) {
+        poke(0x2001, 0);
+        vram_fill(0x3F00, 32, colour);
+        run_to(241);
+        poke(0x2001, mask);
+        run_to(100);  // lines 0..99 are drawn
+    };
+
+    show(0x30, 0x0A);
+    const struct {
+        int column, row;
+        bool trigger, turned_away;
+        uint8_t bits;
+    } cases[] = {
+        {100, 90, false, false, 0x00},  // lines 83..97 in sight
+        {100, 90, true, false, 0x10},   {100, 90, true, true, 0x18},
+        {100, 104, false, false, 0x00},  // 4 lines of 16 pixels
+        {100, 105, false, false, 0x08},  // 3 lines
+        {100, 50, false, false, 0x08},   // drawn too long ago
+        {5, 90, false, false, 0x00},    {250, 90, false, false, 0x00},
+        {0, 90, false, false, 0x08},    {256, 90, false, false, 0x08},
+        {100, 0, false, false, 0x08},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(bits_at(c.column, c.row, c.trigger, c.turned_away), c.bits) << c.row;
+
+    run_to(-1, 100);
+    EXPECT_EQ(bits_at(100, 230), 0x08) << "the pre-render line";
+    run_to(241, 10);
+    EXPECT_EQ(bits_at(100, 230), 0x08) << "in VBlank";
+    show(0x30, 0x00);
+    EXPECT_EQ(bits_at(100, 90), 0x08) << "rendering off";
+    show(0x0F, 0x0A);
+    EXPECT_EQ(bits_at(100, 90), 0x08) << "a black picture";
+}
+
 }  // namespace

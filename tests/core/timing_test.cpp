@@ -11,6 +11,8 @@ namespace {
 
 class Pacing : public testing::Test {
 protected:
+    // The first start reads the settings files, which would undo what a test chooses before it boots.
+    void SetUp() override { boot(); }
     void TearDown() override { general_settings.fps = general_settings.frame_skip = 0; }
 
     // Frames that each take `work_ms`: a character for each, '-' when the next one is to be skipped.
