@@ -219,7 +219,7 @@ TEST(Fm, IsSilentUntilTheFirstSetUpWhichResetsIt) {
     play(SINE);
     EXPECT_EQ(mapper_hooks.audio_mix(3), 3 * 256);
     EXPECT_EQ(load_state(save_state()), 0);
-    mapper_hooks.audio_rate(44100);
+    EXPECT_EQ(fm_setup(3'579'545, 44100), 43195U);
     EXPECT_EQ(peak(render(200)), 0);
 }
 
@@ -274,6 +274,19 @@ TEST(FmState, PlaysInTuneWhateverTheOutputWasAtTheSave) {
         ASSERT_EQ(load_state(file), 0);
         EXPECT_NEAR(pitch_of(render(4410)), NOTE_HZ, 1) << rate;
     }
+}
+
+// A file may hold keys that its registers do not: the next key write of any channel takes them from the
+// registers again, so that channel 1 here starts its attack.
+TEST(FmState, KeyWritesTakeEveryChannelsKeyFromItsRegister) {
+    boot_with_audio(44100);
+    Bytes file = save_state();
+    const uint32_t key = FM_KEY_BIT;
+    for (const size_t slot : {2, 3}) std::memcpy(&file[fm_offset() + 114 + 4 * slot], &key, 4);
+    ASSERT_EQ(load_state(file), 0);
+    write_fm(0x20, 0x00);
+    write_fm(0x21, 0x1A);
+    EXPECT_EQ(fm_synth.carrier(1).env_state, FM_ENV_ATTACK);
 }
 
 TEST(FmState, ARefusedFileLeavesTheSynthesizerAsItWas) {

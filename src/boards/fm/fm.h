@@ -107,7 +107,8 @@ constexpr unsigned FM_KEY_BIT = 0x10;
 inline constinit FmSynth fm_synth{};
 
 // Sets the chip's clock and the rate of the output, both in Hz. The first call also resets the chip.
-void fm_setup(uint32_t clock, uint32_t rate);
+// Returns the length of a tick, in units of 2^-31 seconds.
+uint32_t fm_setup(uint32_t clock, uint32_t rate);
 
 // Registers that the chip lacks are ignored. Works before fm_setup, too.
 void fm_write_register(uint8_t reg, uint8_t value);

@@ -120,15 +120,18 @@ void start_release(FmOperator& op) {
     op.env_state = FM_ENV_RELEASE;
 }
 
-// Only a change of the key counts, and only the carrier is ever released.
+// Only a change of the key counts, and only the carrier is ever released. Afterwards every operator holds
+// its channel's key as the registers have it.
 void set_key(unsigned channel, unsigned key) {
     for (const unsigned slot : {2 * channel, 2 * channel + 1}) {
         FmOperator& op = fm.operators[slot];
         if (key && !fm.slot_on[slot]) start_attack(op);
         if (!key && fm.slot_on[slot] && op.is_carrier) start_release(op);
-        fm.slot_on[slot] = key;
     }
     fm.key_on[channel] = key != 0;
+    for (unsigned k = 0; k < FM_CHANNELS; k++) {
+        fm.slot_on[2 * k] = fm.slot_on[2 * k + 1] = fm.reg_key_block[k] & FM_KEY_BIT;
+    }
 }
 
 void write_key_block(unsigned channel, uint8_t value) {

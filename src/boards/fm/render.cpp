@@ -104,7 +104,7 @@ bool is_set_up() { return fm.tick_period != 0; }
 
 }  // namespace
 
-void fm_setup(uint32_t clock, uint32_t rate) {
+uint32_t fm_setup(uint32_t clock, uint32_t rate) {
     if (!is_set_up()) fm = {};
     const uint32_t tick_rate = clock / CLOCKS_PER_TICK;
     fm_pm_step = static_cast<uint32_t>(VIBRATO_HZ * (FM_LFO_MASK + 1) / tick_rate);
@@ -112,6 +112,7 @@ void fm_setup(uint32_t clock, uint32_t rate) {
     fm.output_time = 0;
     fm.output_period = ONE_SECOND / rate;
     fm.tick_period = ONE_SECOND / tick_rate;
+    return fm.tick_period;
 }
 
 // A sample falls between two ticks, and lies on the line from one to the other.
