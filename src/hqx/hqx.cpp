@@ -181,8 +181,11 @@ struct ScanRow {
     PaddedRow values;
     Plane y, u, v;
 
-    void read(const ScreenRows& rows, VisibleArea area, int row) {
-        area.read_padded(rows, row, values);
+    // The pixel left of the first column is read where the screen has one; the last column repeats.
+    void read(const uint16_t* row, int first_column, int columns) {
+        values[0] = row[std::max(first_column - 1, 0)];
+        std::copy_n(row + first_column, columns, &values[1]);
+        values[columns + 1] = values[columns];
         for (size_t x = 0; x < values.size(); x++) {
             const uint32_t yuv = hqx_yuv_table[values[x]];
             y[x] = yuv >> 16;
@@ -253,32 +256,70 @@ void scan_row(const ScanRows& rows, int width, const MappedPalette& palette, con
     }
 }
 
+// The top row and the left column repeat only at the screen's own edges; the window's last row and column
+// repeat always.
 template <int Size>
-void hqx_scale(const ScreenRows& rows, VisibleArea area, const MappedPalette& palette, SDL_Surface& target) {
+void hqx_scale(const uint16_t* first_row, SDL_Surface& target, const MappedPalette& palette) {
+    HqxWindow& window = hqx_window;
+    const int first = window.cur_y;
+    const int end = window.y_end;
+    if (first >= end) return;
+    const int columns = std::max(window.x_end - window.x_start, 0);
+    const auto screen_row = [&](int y) {
+        return first_row + (std::clamp(y, 0, end - 1) - first) * SCREEN_WIDTH;
+    };
+
     WidePalette wide;
     std::transform(palette.begin(), palette.end(), wide.begin(), lanes_of);
     std::array<ScanRow, 3> latest{};
     const auto scanned = [&](int y) { return &latest[(y + 1) % latest.size()]; };
-    for (const int y : {-1, 0}) scanned(y)->read(rows, area, y);
-    for (int y = 0; y < area.height; y++) {
-        scanned(y + 1)->read(rows, area, y + 1);
-        const Block<Size> first{canvas_words(target, Size * y), target.pitch / sizeof(uint32_t)};
-        scan_row({scanned(y - 1), scanned(y), scanned(y + 1)}, area.width, palette, wide, first);
+    if (columns > 0) {
+        for (const int y : {first - 1, first})
+            scanned(y - first)->read(screen_row(y), window.x_start, columns);
+    }
+    for (int y = first; y < end; y++) {
+        if (columns > 0) {
+            const int row = y - first;
+            scanned(row + 1)->read(screen_row(y + 1), window.x_start, columns);
+            const Block<Size> blocks{canvas_words(target, Size * row), target.pitch / sizeof(uint32_t)};
+            scan_row({scanned(row - 1), scanned(row), scanned(row + 1)}, columns, palette, wide, blocks);
+        }
+        window.cur_x = window.x_start + columns;
+        window.cur_y = y + 1;
     }
 }
 
 }  // namespace
+
+void hq2x_scale(const uint16_t* first_row, SDL_Surface* target, const MappedPalette& palette) {
+    hqx_scale<2>(first_row, *target, palette);
+}
+
+void hq3x_scale(const uint16_t* first_row, SDL_Surface* target, const MappedPalette& palette) {
+    hqx_scale<3>(first_row, *target, palette);
+}
+
+void hq4x_scale(const uint16_t* first_row, SDL_Surface* target, const MappedPalette& palette) {
+    hqx_scale<4>(first_row, *target, palette);
+}
 
 void filter_hqx(const Screen& screen, const ScreenRows& rows, const MappedPalette& palette,
                 SDL_Surface* target, uint16_t width, uint16_t height, uint8_t scale) {
     if (target->format->BytesPerPixel != sizeof(uint32_t))
         return filter_none(screen, rows, palette, target, width, height, scale);
     const VisibleArea area(width, height);
+    hqx_window = {.cur_x = 0,
+                  .cur_y = static_cast<uint16_t>(area.top),
+                  .x_start = static_cast<uint16_t>(area.left),
+                  .x_end = static_cast<uint16_t>(area.left + width),
+                  .y_end = static_cast<uint16_t>(area.top + height),
+                  .width = width};
     if (!area.fits(*target, scale)) return;
+    const uint16_t* first_row = &screen[area.top * SCREEN_WIDTH];
     switch (scale) {
-        case 2: return hqx_scale<2>(rows, area, palette, *target);
-        case 3: return hqx_scale<3>(rows, area, palette, *target);
-        case 4: return hqx_scale<4>(rows, area, palette, *target);
+        case 2: return hq2x_scale(first_row, target, palette);
+        case 3: return hq3x_scale(first_row, target, palette);
+        case 4: return hq4x_scale(first_row, target, palette);
         default: return;
     }
 }

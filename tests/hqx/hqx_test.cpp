@@ -171,4 +171,60 @@ TEST_F(Hqx, EdgesRepeatExceptWhereABorderLiesAboveOrLeft) {
     EXPECT_EQ(draw(filter_hqx, 2).block(0, 0, 2), means("2w5+w2+w4 2w5+w2+w6  2w5+w4+w8 2w5+w6+w8"));
 }
 
+std::array<uint16_t, 6> fields(const HqxWindow& w) {
+    return {w.cur_x, w.cur_y, w.x_start, w.x_end, w.y_end, w.width};
+}
+
+TEST_F(Hqx, FilterCropsTheScreenIntoTheWindowThatTheMagnifierWalks) {
+    const struct {
+        uint8_t overscan;
+        uint16_t height;
+        int scale;
+        std::array<uint16_t, 6> window;  // after the frame
+        bool draws;
+    } cases[] = {
+        {0, 240, 2, {256, 240, 0, 256, 240, 256}, true}, {1, 224, 3, {247, 232, 8, 247, 232, 239}, true},
+        {0, 240, 1, {0, 0, 0, 256, 240, 256}, false},    {1, 224, 5, {0, 8, 8, 247, 232, 239}, false},
+        {1, 0, 4, {0, 8, 8, 247, 8, 239}, false},
+    };
+    for (const auto& c : cases) {
+        overscan.enabled = c.overscan;
+        const uint16_t width = c.overscan ? 239 : 256;
+        const Picture picture(c.scale * width, c.scale * std::max<int>(c.height, 1));
+        filter_hqx(screen, rows, palette_mapped, picture.surface(), width, c.height,
+                   static_cast<uint8_t>(c.scale));
+        EXPECT_EQ(fields(hqx_window), c.window) << c.scale << "x";
+        EXPECT_EQ(picture.memory() != Picture(picture.surface()->w, picture.surface()->h).memory(), c.draws);
+    }
+}
+
+// The window's first block is the first of the target, wherever the window lies on the screen.
+TEST_F(Hqx, MagnifiersReadAboveAndLeftOfTheWindowButNothingBeyondIt) {
+    // A value that compares as alike to black, but has a colour of its own, takes part in every blend.
+    constexpr uint16_t BLACK = 0x0F, ALIKE = 0x1F;
+    hqx_yuv_table[ALIKE] = hqx_yuv_table[BLACK];
+    using Magnifier = void (*)(const uint16_t*, SDL_Surface*, const MappedPalette&);
+    const std::pair<Magnifier, int> magnifiers[] = {{hq2x_scale, 2}, {hq3x_scale, 3}, {hq4x_scale, 4}};
+    for (const auto& [magnify, scale] : magnifiers) {
+        // Columns 4 to 8 of rows 2 to 4, and one pixel of the other value.
+        const auto drawn = [&](int x, int y) {
+            screen.fill(BLACK);
+            rows[y][x] = ALIKE;
+            hqx_window = {0, 2, 4, 9, 5, 5};
+            Picture picture(5 * scale, 3 * scale);
+            magnify(rows[2], picture.surface(), palette_mapped);
+            EXPECT_EQ(fields(hqx_window), (std::array<uint16_t, 6>{9, 5, 4, 9, 5, 5}));
+            return picture;
+        };
+        const std::vector<uint8_t> plain = drawn(0, 0).memory();
+        EXPECT_THAT(drawn(0, 0).region(0, 0, 5 * scale, 3 * scale), Each(palette_mapped[BLACK]));
+        EXPECT_NE(drawn(4, 2).at(scale / 2, scale / 2), palette_mapped[BLACK]) << scale;
+        EXPECT_NE(drawn(8, 4).at(5 * scale - 1, 3 * scale - 1), palette_mapped[BLACK]) << scale;
+        EXPECT_NE(drawn(4, 1).memory(), plain) << scale;
+        EXPECT_NE(drawn(3, 2).memory(), plain) << scale;
+        EXPECT_EQ(drawn(4, 5).memory(), plain) << scale;
+        EXPECT_EQ(drawn(9, 2).memory(), plain) << scale;
+    }
+}
+
 }  // namespace
