@@ -22,11 +22,16 @@ int fail(const char* message) {
     return 1;
 }
 
+// The room that a slot path has always had: a longer one is refused, as cutting it would name another file.
+constexpr size_t SLOT_PATH_MAX = 511;
+
 std::string save_folder() { return base_folder + "/save"; }
 
+// Empty when the path does not fit.
 std::string slot_path(unsigned slot) {
     const std::string_view name = path_file_name(cart_info.rom_path.data());
-    return save_folder() + '/' + path_with_extension(name, ".p0" + std::to_string(slot));
+    std::string path = save_folder() + '/' + path_with_extension(name, ".p0" + std::to_string(slot));
+    return path.size() <= SLOT_PATH_MAX ? path : std::string();
 }
 
 unsigned highest_used_slot() {
@@ -49,12 +54,14 @@ unsigned highest_used_slot() {
 void state_scan_slots() {
     auto& slots = state_slots;
     for (unsigned slot = 0; slot < STATE_SLOT_COUNT; ++slot) {
-        slots.used[slot] = cart_is_loaded() && os_file_kind(slot_path(slot)) == FileKind::REGULAR;
+        const std::string path = slot_path(slot);
+        slots.used[slot] = cart_is_loaded() && !path.empty() && os_file_kind(path) == FileKind::REGULAR;
     }
     slots.preview_backup_taken = 0;
     slots.preview_offset = 0;
     std::ignore = state_serialize(STATE_IO_MEASURE, nullptr);
-    gui_set_slot_clamped(slots.used[slots.current_slot] ? slots.current_slot : highest_used_slot());
+    const bool current_used = slots.current_slot < STATE_SLOT_COUNT && slots.used[slots.current_slot];
+    gui_set_slot_clamped(current_used ? slots.current_slot : highest_used_slot());
 }
 
 int state_save_file(const std::string& path) {
@@ -76,12 +83,19 @@ int state_load_file(const std::string& path) {
 
 int state_save_slot() {
     if (machine_ensure_folder(save_folder())) return fail("error on create save folder\n");
-    if (!cart_is_loaded() || state_save_file(slot_path(state_slots.current_slot))) return 1;
+    if (!cart_is_loaded()) return 1;
+    const std::string path = slot_path(state_slots.current_slot);
+    if (path.empty()) return fail("error on write save state\n");
+    if (state_save_file(path)) return 1;
     state_slots.used[state_slots.current_slot] = 1;
     return 0;
 }
 
-int state_load_slot() { return !cart_is_loaded() || state_load_file(slot_path(state_slots.current_slot)); }
+int state_load_slot() {
+    if (!cart_is_loaded()) return 1;
+    const std::string path = slot_path(state_slots.current_slot);
+    return path.empty() ? fail("error on load state\n") : state_load_file(path);
+}
 
 void state_show_preview(unsigned slot) {
     if (!state_slots.preview_backup_taken) timeline_stash_screen();

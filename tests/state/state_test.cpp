@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <sys/wait.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <tuple>
+
+#include "cartridge/mapper.h"
 #include "frontend/gui.h"
+#include "output/audio.h"
 #include "state/slots.h"
 #include "state/timeline.h"
 #include "support/console.h"
@@ -61,8 +68,7 @@ TEST(StateFile, CutBeforeThePreviewIsRefusedAndChangesNothing) {
 
     // Every length where the fields are small, and a sample within the blocks of memory.
     CaptureStderr();
-    for (size_t length = 0; length < preview;
-         length += (length > 1080 && length < 1510) || length + 100 > preview ? 1 : 61) {
+    for (size_t length = 0; length < preview; length += length < 1510 || length + 450 > preview ? 1 : 61) {
         ASSERT_EQ(load_state(Bytes(old.begin(), old.begin() + length)), 1) << length;
     }
     EXPECT_TRUE(GetCapturedStderr().starts_with(CORRUPTED + CORRUPTED));
@@ -74,43 +80,73 @@ TEST(StateFile, CutBeforeThePreviewIsRefusedAndChangesNothing) {
     EXPECT_EQ(peek(0x6000), 0);
     EXPECT_EQ(pixel(0, 239), colour);
     EXPECT_EQ(timeline.count, 0);
+
+    // The same for a board block that only the picture follows.
+    boot_game({.mapper = 1});
+    const Bytes mmc1 = save_state();
+    CaptureStderr();
+    for (size_t length = board_block_offset(); length < state_slots.preview_offset; ++length) {
+        EXPECT_EQ(load_state(Bytes(mmc1.begin(), mmc1.begin() + length)), 1) << length;
+    }
+    GetCapturedStderr();
+}
+
+TEST(StateFile, AWindowOnOtherMemoryIsWrittenAsZeroAndRepointedByTheBoard) {
+    boot({.mapper = 69, .prg_kb = 128, .battery = true});
+    poke({{0x8000, 8}, {0xA000, 3}});  // PRG ROM bank 3 at $6000, in place of the RAM
+    ASSERT_EQ(peek(0x6000), 3);
+    const Bytes file = save_state();
+    ASSERT_FALSE(file.empty());
+    constexpr size_t RAM_PAGE_OFFSET = 11746 + 4 + 8192;
+    EXPECT_EQ(Bytes(&file[RAM_PAGE_OFFSET], &file[RAM_PAGE_OFFSET + 4]), Bytes(4, 0));
+
+    poke(0xA000, 0xC0);  // the RAM
+    ASSERT_EQ(load_state(file), 0);
+    EXPECT_EQ(peek(0x6000), 3);
 }
 
 TEST(StateFile, ImpossibleValuesAreRefused) {
     const struct {
         const char* what;
         size_t offset;
-        uint8_t value;
+        Bytes values;
     } cases[] = {
-        {"cycle budget", 1110, 0x80},
-        {"dot", 1128, 2},
-        {"line", 1130, 2},
-        {"fine X", 1131, 8},
-        {"visible line", 1132, 241},
-        {"line length", 1136, 0},
-        {"master clock", 1146, 0x80},
-        {"emphasis", 1193, 2},
-        {"sprites on the line", 1213, 9},
-        {"sprites found", 1214, 9},
-        {"sequencer step", 1384, 7},
-        {"duty", 1399, 4},
-        {"noise period", 1458, 16},
-        {"DMC rate", 1487, 16},
-        {"PRG RAM flag", 11746, 1},
-        {"PRG window", 11752, 1},
-        {"CHR RAM flag", 11766, 1},
-        {"CHR window", 11771, 0x20},
-        {"nametable window", 15899, 0x10},
-        {"palette", 15914, 0x40},
-        {"secondary OAM entry", 16234, 32},
-        {"PRG bank", 16267, 4},
-        {"screen value", PREVIEW + 1, 2},
+        {"cycle budget", 1110, {0x80}},
+        {"dot", 1128, {2}},
+        {"line", 1130, {2}},
+        {"fine X", 1131, {8}},
+        {"visible line", 1132, {241}},
+        {"line length", 1136, {0}},
+        {"master clock", 1146, {0x80}},
+        {"emphasis", 1193, {2}},
+        {"sprites on the line", 1213, {9}},
+        {"sprites found", 1214, {9}},
+        {"sprite being fetched", 1215, {9}},
+        {"secondary entry on the latch", 1218, {8}},
+        {"sequencer step", 1384, {7}},
+        {"sequencer countdown", 1387, {0, 0}},
+        {"duty", 1399, {4}},
+        {"triangle step", 1455, {32}},
+        {"noise period", 1458, {16}},
+        {"DMC rate", 1487, {16}},
+        {"DMC timer", 1481, {0, 0}},
+        {"OAM DMA stage", 1505, {4}},
+        {"PRG RAM flag", 11746, {1}},
+        {"PRG window", 11752, {1}},
+        {"CHR RAM flag", 11766, {1}},
+        {"CHR window", 11771, {0x20}},
+        {"nametable window", 15899, {0x10}},
+        {"palette", 15914, {0x40}},
+        {"secondary OAM entry", 16234, {32}},
+        {"PRG bank", 16267, {4}},
+        {"mirroring", 16266, {6}},
+        {"screen value", PREVIEW + 1, {2}},
     };
     boot_game();
     const Bytes good = save_state();
     for (const auto& test : cases) {
         Bytes bad = good;
-        bad[test.offset] = test.value;
+        std::copy(test.values.begin(), test.values.end(), &bad[test.offset]);
         CaptureStderr();
         EXPECT_EQ(load_state(bad), 1) << test.what;
         EXPECT_EQ(GetCapturedStderr(), CORRUPTED);
@@ -119,6 +155,100 @@ TEST(StateFile, ImpossibleValuesAreRefused) {
     Bytes foreign = good;
     foreign[4] = foreign[1028] = '?';
     EXPECT_EQ(load_state(foreign), 0) << "the header is not compared";
+}
+
+// Every board, after a load that its hook took in whole and that was refused only then, at the picture.
+class RefusedLoad : public testing::TestWithParam<int> {
+protected:
+    void SetUp() override {
+        audio_set_sink([](int16_t) {}, 44100);
+    }
+    void TearDown() override { audio_set_sink(nullptr, 44100); }
+};
+
+// Register writes in the places where boards decode them.
+void write_registers(uint32_t seed) {
+    std::mt19937 random(seed);
+    for (int i = 0; i < 200; ++i) {
+        const uint16_t address = random() % 3 ? 0x8000 | (random() & 0x7003) : 0x4020 + random() % 0x3FE0;
+        poke(address, random());
+    }
+}
+
+TEST_P(RefusedLoad, LeavesTheBoardAsItWas) {
+    boot_game({.mapper = GetParam(), .prg_kb = 128, .chr_kb = GetParam() % 2 ? 0 : 64, .battery = true});
+    write_registers(1);
+    run_frames(1);
+    Bytes other = save_state();
+    ASSERT_FALSE(other.empty());
+    write_registers(2);
+    run_frames(1);
+    const Bytes present = save_state();
+    const auto windows = std::tuple(prg_page, prg_ram_page, chr_page, nametable_page);
+
+    other[state_slots.preview_offset + 1] = 0xFF;
+    CaptureStderr();
+    EXPECT_EQ(load_state(other), 1);
+    EXPECT_EQ(GetCapturedStderr(), CORRUPTED);
+    EXPECT_TRUE(save_state() == present);
+    EXPECT_TRUE(std::tuple(prg_page, prg_ram_page, chr_page, nametable_page) == windows);
+
+    // What the file does not hold, such as what a hook derives from its fields, shows in what follows.
+    audio_set_sink([](int16_t) {}, 44100);
+    write_registers(3);
+    run_frames(2);
+    const Bytes went_on = save_state();
+    ASSERT_EQ(load_state(present), 0);
+    audio_set_sink([](int16_t) {}, 44100);
+    write_registers(3);
+    run_frames(2);
+    EXPECT_TRUE(save_state() == went_on);
+}
+
+std::vector<int> supported_mappers() {
+    std::vector<int> numbers;
+    for (int number = 0; number < 256; ++number) {
+        if (mapper_is_supported(number)) numbers.push_back(number);
+    }
+    return numbers;
+}
+
+INSTANTIATE_TEST_SUITE_P(Mappers, RefusedLoad, testing::ValuesIn(supported_mappers()),
+                         testing::PrintToStringParamName());
+
+// tovak-headless on the demo cartridge; returns its exit status.
+int run_demo(const std::string& options) {
+    const std::string command =
+        "'" TOVAK_BINARY_DIR "/tovak-headless' '" TOVAK_BINARY_DIR "/demo.nes' " + options;
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(StateFile, ContinuesInAFreshProcess) {
+    const std::string folder = test_folder() + "/";
+    const std::string state = folder + "at100.state";
+    ASSERT_EQ(run_demo("--frames 160 --press 90:right --press 120:a --save-state 100:" + state + " --dump "
+                       + folder + "straight.dump --screenshot " + folder + "straight.ppm"),
+              0);
+    ASSERT_EQ(read_file(state).size(), 139151U);
+    ASSERT_EQ(run_demo("--frames 60 --press 20:a --load-state 0:" + state + " --dump " + folder
+                       + "loaded.dump --screenshot " + folder + "loaded.ppm"),
+              0);
+    EXPECT_TRUE(read_file(folder + "straight.dump") == read_file(folder + "loaded.dump"));
+    EXPECT_TRUE(read_file(folder + "straight.ppm") == read_file(folder + "loaded.ppm"));
+
+    Bytes corrupted = read_file(state);
+    corrupted.resize(PREVIEW - 1);
+    write_file(folder + "cut.state", corrupted);
+    const std::pair<std::string, int> runs[] = {
+        {"--load-state 3:" + folder + "cut.state", 1},
+        {"--load-state 3:" + folder + "missing.state", 1},
+        {"--save-state 3:" + folder + "missing/x.state", 1},
+        {"--save-state 3:" + folder + "fine.state --load-state 4:" + folder + "fine.state", 0},
+    };
+    for (const auto& [options, status] : runs) {
+        EXPECT_EQ(run_demo("--frames 5 " + options + " 2>/dev/null"), status) << options;
+    }
 }
 
 TEST(Slots, SaveScanAndLoad) {
@@ -160,6 +290,47 @@ TEST(Slots, FailedSaveKeepsTheOldFile) {
     EXPECT_TRUE(read_file(slot_file(0)) == old);
     EXPECT_EQ(state_slots.used, (std::array<uint8_t, 6>{1}));
     EXPECT_FALSE(fs::exists(slot_file(1)));
+}
+
+TEST(Slots, APathThatDoesNotFitIsRefusedNotCutShort) {
+    boot_game();
+    const struct KeepBaseFolder {
+        std::string home = base_folder;
+        ~KeepBaseFolder() { base_folder = home; }
+    } keep;
+    const size_t name = std::string("/save/game.p00").size();
+    // Base folders whose slot paths take 511 and 512 characters.
+    for (const size_t length : {511, 512}) {
+        SCOPED_TRACE(length);
+        std::string folder = test_folder() + "/deep";
+        while (folder.size() + name < length)
+            folder += '/' + std::string(std::min<size_t>(length - name - folder.size() - 1, 200), 'd');
+        fs::create_directories(folder);
+        base_folder = folder;
+        state_slots.current_slot = 0;
+        CaptureStderr();
+        const int saved = state_save_slot();
+        const int loaded = state_load_slot();
+        state_scan_slots();
+        const std::string errors = GetCapturedStderr();
+        const std::string path = folder + "/save/game.p00";
+        ASSERT_EQ(path.size(), length);
+        if (length == 511) {
+            EXPECT_EQ(saved, 0);
+            EXPECT_EQ(loaded, 0);
+            EXPECT_EQ(errors, "");
+            EXPECT_TRUE(fs::is_regular_file(path));
+            EXPECT_EQ(state_slots.used[0], 1);
+        } else {
+            EXPECT_EQ(saved, 1);
+            EXPECT_EQ(loaded, 1);
+            EXPECT_EQ(errors, "error on write save state\nerror on load state\n");
+            EXPECT_TRUE(fs::is_empty(folder + "/save")) << "nothing is written under a shortened name";
+            write_file(path, save_state());
+            state_scan_slots();
+            EXPECT_EQ(state_slots.used[0], 0);
+        }
+    }
 }
 
 TEST(Slots, PreviewShowsTheSlotOrThePresent) {
