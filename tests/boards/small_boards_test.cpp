@@ -324,6 +324,7 @@ TEST(Latches, Mapper13HasFourBanksOfChrRam) {
 
 TEST(Latches, Mapper13StaysInsideAChrRom) {
     boot({.mapper = 13, .chr_kb = 8});
+    EXPECT_EQ(cart_info.chr_8k_count, 1);  // the board's 16 KB are only ever RAM
     poke(0x8001, 3);
     EXPECT_EQ(chr_banks(), chr_4k(0, 1));
 }

@@ -204,6 +204,12 @@ TEST_F(Video, ScaleAndFilterRequestsAreReconciled) {
         EXPECT_EQ(picture.width, step.width);
         expect_quarters(picture, step.filter == FILTER_NTSC ? 32 : 0, 42, 42);
     }
+
+    // A settings file may hold a filter at 1x. Refusing it there would leave no mode to start with.
+    ASSERT_EQ(start({.scale = 1, .filter = FILTER_BILINEAR}), 0);
+    EXPECT_EQ(video_settings.scale, 2);
+    EXPECT_EQ(video_settings.filter, FILTER_BILINEAR);
+    EXPECT_EQ(size_of(filtered()), Size(512, 480));
 }
 
 TEST_F(Video, PaletteAndNtscFormatReachThePicture) {
