@@ -8,6 +8,9 @@
 // The folder of the settings and the save slots.
 extern std::string base_folder;
 
+// Whether gui_show_and_run has shown the windows yet.
+extern bool gui_windows_shown;
+
 // Finds base_folder and chooses the clock.
 void gui_startup();
 
