@@ -318,9 +318,9 @@ void gui_cmd_save_load_state(bool load) {
     pause_machine();
     if (load) {
         if (state_load_slot()) desk_message_box(ERROR_TITLE, "The state could not be loaded.", true);
-    } else if (state_save_slot()) {
-        desk_message_box(ERROR_TITLE, "The state could not be saved.", true);
     } else {
+        if (state_save_slot()) desk_message_box(ERROR_TITLE, "The state could not be saved.", true);
+        // The game remembers the slot last saved to, whether or not the save worked.
         settings_save_game_file();
     }
     gui_refresh_ui();

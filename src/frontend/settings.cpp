@@ -24,9 +24,11 @@ constexpr const char* INPUT_FILE = "input.cfg";
 constexpr const char* GAME_FOLDER = "pgs";
 constexpr const char* GAME_EXTENSION = ".pgs";
 
-// Both line endings are read; files are written with "\n" alone, the same on every platform.
+// The files are the same on every platform: lines end with CR LF, as Windows writes text. Either ending
+// is read, so a file edited elsewhere still counts.
 constexpr const char* READ_MODE = "rb";
 constexpr const char* WRITE_MODE = "wb";
+constexpr std::string_view LINE_END = "\r\n";
 
 // Longer lines are read in pieces, each as a line of its own.
 constexpr size_t LINE_ROOM = 512;
@@ -177,25 +179,27 @@ void read_entries(FILE* file, std::span<const SettingsEntry> entries) {
     });
 }
 
-void write_entries(FILE* file, std::span<const SettingsEntry> entries) {
-    for (const SettingsEntry& entry : entries) {
-        const std::string_view word = settings_word_of(entry.words, entry.get());
-        std::fprintf(file, "%.*s\n", static_cast<int>(entry.comment.size()), entry.comment.data());
-        if (!entry.note.empty())
-            std::fprintf(file, "%.*s\n", static_cast<int>(entry.note.size()), entry.note.data());
-        std::fprintf(file, "%.*s = %.*s\n\n", static_cast<int>(entry.key.size()), entry.key.data(),
-                     static_cast<int>(word.size()), word.data());
-    }
+void put_line(FILE* file, std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fwrite(LINE_END.data(), 1, LINE_END.size(), file);
 }
 
 void write_line(FILE* file, std::string_view key, std::string_view value) {
-    std::fprintf(file, "%.*s = %.*s\n", static_cast<int>(key.size()), key.data(),
-                 static_cast<int>(value.size()), value.data());
+    put_line(file, std::string(key).append(" = ").append(value));
+}
+
+void write_entries(FILE* file, std::span<const SettingsEntry> entries) {
+    for (const SettingsEntry& entry : entries) {
+        put_line(file, entry.comment);
+        if (!entry.note.empty()) put_line(file, entry.note);
+        write_line(file, entry.key, settings_word_of(entry.words, entry.get()));
+        put_line(file, "");
+    }
 }
 
 void write_input_group(FILE* file, const InputGroup& group) {
     const ControllerPort& port = group.port;
-    std::fprintf(file, "# player %d %s\n", group.number, group.joystick ? "joystick" : "keyboard");
+    put_line(file, "# player " + std::to_string(group.number) + (group.joystick ? " joystick" : " keyboard"));
     if (group.joystick) {
         write_line(file, group.keys[JOYSTICK_ID_KEY],
                    input_code_to_name(port.joystick_id, input_joystick_ids));
@@ -321,7 +325,8 @@ void settings_load_input_file() {
 
 void settings_save_input_file() {
     (void)file_replace(in_base_folder(INPUT_FILE), WRITE_MODE, [](FILE* file) {
-        std::fputs("# input configuration\n\n", file);
+        put_line(file, "# input configuration");
+        put_line(file, "");
         write_entries(file, device_entries);
         for (const InputGroup& group : input_groups) write_input_group(file, group);
         return 0;

@@ -145,7 +145,7 @@ TEST_F(CmdlineDeathTest, HelpSavesTheSettingsOnItsWayOut) {
     general_settings.save_on_exit = 1;
     EXPECT_EXIT(quietly({"--palette", "green", "--help", "--palette", "mono"}), testing::ExitedWithCode(0),
                 "");
-    EXPECT_NE(text_of("Tovak.cfg").find("\npalette = green\n"), std::string::npos);
+    EXPECT_NE(text_of("Tovak.cfg").find(with_crlf("\npalette = green\n")), std::string::npos);
 }
 
 }  // namespace

@@ -219,6 +219,7 @@ TEST_F(GuiTest, AFailedSaveOrLoadIsShownInABox) {
     EXPECT_EQ(cpu_ram[0x0300], 0x77);
     std::filesystem::remove_all(in_folder("save"));
     write_text("save", "a file where the folder should be");
+    choose(CMD_SLOT_0 + 4);
     press(VK_F1);
 
     ASSERT_EQ(headless.messages.size(), 2U);
@@ -226,6 +227,8 @@ TEST_F(GuiTest, AFailedSaveOrLoadIsShownInABox) {
     EXPECT_EQ(headless.messages[1].text, "The state could not be saved.");
     EXPECT_TRUE(headless.messages[1].warning);
     EXPECT_FALSE(machine_paused);
+    // The game's own file still records the slot saved to.
+    EXPECT_NE(text_of("pgs/game.pgs").find("last save slot = 4"), std::string::npos);
 }
 
 struct ModeCase {

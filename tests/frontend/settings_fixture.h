@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "cartridge/cartridge.h"
 #include "core/general_settings.h"
@@ -46,6 +47,15 @@ protected:
     [[nodiscard]] std::string text_of(const std::string& name) const {
         const Bytes bytes = read_file(in_folder(name));
         return {bytes.begin(), bytes.end()};
+    }
+    // The text as the files hold it, every line ending in CR LF.
+    [[nodiscard]] static std::string with_crlf(std::string_view text) {
+        std::string lines;
+        for (const char c : text) {
+            if (c == '\n') lines += '\r';
+            lines += c;
+        }
+        return lines;
     }
     void write_text(const std::string& name, const std::string& text) const {
         write_file(in_folder(name), Bytes(text.begin(), text.end()));

@@ -61,8 +61,8 @@ TEST_F(SettingsTest, FirstStartWritesBothFilesWithTheDefaults) {
     settings_load_all();
     EXPECT_EQ(general_settings.mode, MODE_AUTO);
     EXPECT_EQ(video_settings.force_rebuild, 1);
-    EXPECT_EQ(text_of("Tovak.cfg"), DEFAULT_MAIN_FILE);
-    EXPECT_EQ(text_of("input.cfg"), DEFAULT_INPUT_FILE);
+    EXPECT_EQ(text_of("Tovak.cfg"), with_crlf(DEFAULT_MAIN_FILE));
+    EXPECT_EQ(text_of("input.cfg"), with_crlf(DEFAULT_INPUT_FILE));
     EXPECT_FALSE(fs::exists(in_folder("Tovak.cfg.tmp")));
 }
 
@@ -90,11 +90,11 @@ TEST_F(SettingsTest, SavedSettingsComeBackAtTheNextStart) {
     for (const char* line :
          {"\nsize window = 3x\n", "\nrendering = sotfware\n", "\nstretch in fullscreen = no\n",
           "\nframes per second = 44\n", "\nsample rate = 11025\n", "\nchannels = mono\n"}) {
-        EXPECT_NE(text.find(line), std::string::npos) << line;
+        EXPECT_NE(text.find(with_crlf(line)), std::string::npos) << line;
     }
     const std::string input = text_of("input.cfg");
-    EXPECT_NE(input.find("\nP2K Start  = Enter\n"), std::string::npos);
-    EXPECT_NE(input.find("\nP2J Id     = NULL\n"), std::string::npos);
+    EXPECT_NE(input.find(with_crlf("\nP2K Start  = Enter\n")), std::string::npos);
+    EXPECT_NE(input.find(with_crlf("\nP2J Id     = NULL\n")), std::string::npos);
 
     const ControllerPort saved1 = port1, saved2 = port2;
     settings_set_defaults();
@@ -128,7 +128,7 @@ TEST_F(SettingsTest, SavedSettingsComeBackAtTheNextStart) {
 TEST_F(SettingsTest, OpenGlBilinearIsWrittenAsOpenGl) {
     video_settings.renderer = RENDERER_OPENGL_BILINEAR;
     settings_save_main_file();
-    EXPECT_NE(text_of("Tovak.cfg").find("\nrendering = opengl\n"), std::string::npos);
+    EXPECT_NE(text_of("Tovak.cfg").find(with_crlf("\nrendering = opengl\n")), std::string::npos);
     video_settings.renderer = RENDERER_SOFTWARE;
     settings_load_all();
     EXPECT_EQ(video_settings.renderer, RENDERER_OPENGL);
@@ -215,8 +215,8 @@ TEST_F(SettingsTest, EveryKeyReadsBackAsItself) {
     port1.keyboard_codes = {0x0D, 0x09, 0x74, 0xBB, 0x20, 0x65, 0x10, 0x11, 0x5D, 0x08};
     settings_save_input_file();
     EXPECT_NE(text_of("input.cfg")
-                  .find("P1K A      = Enter\nP1K B      = Tab\nP1K Select = F5\n"
-                        "P1K Start  = =\nP1K Up     = Spacebar\nP1K Down   = NumPad5\n"),
+                  .find(with_crlf("P1K A      = Enter\nP1K B      = Tab\nP1K Select = F5\n"
+                                  "P1K Start  = =\nP1K Up     = Spacebar\nP1K Down   = NumPad5\n")),
               std::string::npos);
 }
 
@@ -232,8 +232,8 @@ TEST_F(SettingsTest, FailedWriteKeepsTheOldFile) {
         settings_save_input_file();
     }
     EXPECT_EQ(GetCapturedStderr(), "ERROR: File not found : Tovak.cfg");
-    EXPECT_EQ(text_of("Tovak.cfg"), DEFAULT_MAIN_FILE);
-    EXPECT_EQ(text_of("input.cfg"), DEFAULT_INPUT_FILE);
+    EXPECT_EQ(text_of("Tovak.cfg"), with_crlf(DEFAULT_MAIN_FILE));
+    EXPECT_EQ(text_of("input.cfg"), with_crlf(DEFAULT_INPUT_FILE));
     EXPECT_FALSE(fs::exists(in_folder("Tovak.cfg.tmp")));
     EXPECT_FALSE(fs::exists(in_folder("input.cfg.tmp")));
 }
@@ -259,8 +259,8 @@ TEST_F(SettingsTest, GameFileIsNamedAfterTheCartridge) {
         video_settings.overscan = OVERSCAN_ON;
         settings_save_game_file();
         EXPECT_EQ(text_of(std::string("pgs/") + file),
-                  "# possible values: 0, 1, 2, 3, 4, 5\nlast save slot = 4\n\n"
-                  "# possible values: on, off, default\noverscan = on\n\n")
+                  with_crlf("# possible values: 0, 1, 2, 3, 4, 5\nlast save slot = 4\n\n"
+                            "# possible values: on, off, default\noverscan = on\n\n"))
             << rom;
         state_slots.current_slot = 0;
         settings_load_game_file();
