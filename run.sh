@@ -1,39 +1,61 @@
 #!/usr/bin/env bash
-# Starts the emulator: ./run.sh [options] [game.nes], on the demo cartridge when none is named.
-#
-# Until there is a desktop window, it runs the cartridge for five seconds of frames on the headless
-# platform and writes a picture of where it got to. The options are those of tovak-headless, without
-# the cartridge and the picture: --mode pal, --filter ntsc, --press 60:start, --frames 600, ...
+# Starts the emulator: ./run.sh [options] [game.nes], on the demo cartridge when none is named. The
+# options are tovak's own: ./run.sh --help lists them.
 set -euo pipefail
 source_dir=$(cd "$(dirname "$0")" && pwd)
 
 "$source_dir/scripts/build" >&2
 
-cartridge=
-options=()
-frames=(--frames 300)
-while (($# > 0)); do
-    case $1 in
-        --*=*) set -- "${1%%=*}" "${1#*=}" "${@:2}" ;;
-        --frames) frames=("$1" "${2:?$1 needs a value}") && shift 2 ;;
-        --*) options+=("$1" "${2:?$1 needs a value}") && shift 2 ;;
-        *) if [[ $cartridge ]]; then
-               echo "Usage: $0 [options] [game.nes]" >&2
-               exit 2
-           fi
-           cartridge=$1 && shift ;;
-    esac
-done
-: "${cartridge:=$source_dir/build/release/demo.nes}"
+# Whether the arguments name a cartridge: every option but help takes a value, in the next argument
+# unless it is joined to it.
+names_cartridge() {
+    while (($# > 0)); do
+        case $1 in
+            --) (($# > 1)) && return 0; return 1 ;;
+            --*=*) shift ;;
+            --h | --he | --hel | --help | -h | -\?) return 1 ;;
+            --*) shift 2 || return 1 ;;
+            -?) shift 2 || return 1 ;;
+            -*) shift ;;
+            *) return 0 ;;
+        esac
+    done
+    return 1
+}
 
-picture_dir=$source_dir/build/pictures
-mkdir -p "$picture_dir"
-name=$(basename "${cartridge%.*}")
-picture=$picture_dir/$name.ppm
+asks_for_help() {
+    local argument
+    for argument in "$@"; do
+        case $argument in -h | -\? | --h | --he | --hel | --help) return 0 ;; esac
+    done
+    return 1
+}
 
-"$source_dir/build/release/tovak-headless" "$cartridge" "${frames[@]}" "${options[@]}" --screenshot "$picture"
-if command -v convert >/dev/null; then
-    convert "$picture" "${picture%.ppm}.png" && rm "$picture"
-    picture=${picture%.ppm}.png
+arguments=("$@")
+names_cartridge "$@" || arguments+=("$source_dir/build/release/demo.nes")
+asks_for_help "$@" && exec "$source_dir/build/release/tovak" "${arguments[@]}"
+
+if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} && -z ${QT_QPA_PLATFORM:-} ]]; then
+    echo "There is no display to open the window on: DISPLAY is not set." >&2
+    echo "Run this from a desktop session, or start an X server first (Xvfb :1 & DISPLAY=:1 ./run.sh)." >&2
+    exit 1
 fi
-echo "There is no window yet: the picture of $cartridge after ${frames[1]} frames is in $picture"
+if [[ -z ${DISPLAY:-} && -n ${WAYLAND_DISPLAY:-} && -z ${QT_QPA_PLATFORM:-} ]]; then
+    echo "The window needs X11: DISPLAY is not set, and this Wayland session offers no Xwayland." >&2
+    exit 1
+fi
+
+# Without a sound device SDL cannot open the sound, so the emulator plays silently through SDL's dummy
+# driver instead.
+has_sound_device() {
+    local runtime=${XDG_RUNTIME_DIR:-/run/user/$(id -u)}
+    [[ -S $runtime/pulse/native || -S $runtime/pipewire-0 || -n ${PULSE_SERVER:-} ]] && return 0
+    compgen -G "/dev/snd/pcmC*p" >/dev/null && return 0
+    [[ -c /dev/dsp ]]
+}
+if [[ -z ${SDL_AUDIODRIVER:-} ]] && ! has_sound_device; then
+    echo "No sound device was found: playing without sound (SDL_AUDIODRIVER=dummy)." >&2
+    export SDL_AUDIODRIVER=dummy
+fi
+
+exec "$source_dir/build/release/tovak" "${arguments[@]}"
