@@ -1,0 +1,72 @@
+// Opening cartridges from the File menu, and the battery file that quitting leaves.
+
+#include "desktop/scenario.h"
+
+namespace {
+
+constexpr uint8_t RED = 0x16;
+
+// The backdrop cartridge's red, over nearly the whole picture.
+bool all_red(const Picture& picture) {
+    const std::optional<Spot> red =
+        find_spot(picture, [](Picture::Colour c) { return c.red > 120 && c.green < 90 && c.blue < 90; });
+    return red && red->pixels > picture.width * picture.height * 95 / 100;
+}
+
+class Cartridges : public Scenario {
+protected:
+    fs::path backdrop = desktop.work_folder() / "games/backdrop.nes";
+    fs::path broken = desktop.work_folder() / "games/broken.nes";
+
+    void SetUp() override {
+        write_file(backdrop, backdrop_cartridge(RED));
+        write_file(broken, broken_cartridge());
+    }
+
+    void open(const fs::path& cartridge) const {
+        desktop.key("ctrl+o");
+        const std::string dialog = desktop.wait_for_other_window();
+        desktop.keep_picture("open dialog");
+        desktop.focus(dialog);
+        desktop.type(desktop.program_path(cartridge));
+        desktop.key("Return");
+        desktop.wait_until_closed(dialog);
+    }
+};
+
+TEST_F(Cartridges, ABrokenFileIsRefusedAndAnotherCartridgeTakesOver) {
+    desktop.start(DEMO_UNFILTERED);
+    const std::string title = desktop.main_title();
+    const Spot flown = fly_right("Right", 40);
+
+    open(broken);
+    const std::string box = desktop.wait_for_window("^Error!$");
+    desktop.keep_picture("refused");
+    desktop.focus(box);
+    desktop.key("Return");
+    desktop.wait_for_window_gone("^Error!$");
+    // The demo goes on where it was.
+    desktop.focus(desktop.main_window());
+    expect_running();
+    EXPECT_TRUE(near(balloon_at_rest(), flown));
+    EXPECT_EQ(desktop.main_title(), title);
+
+    open(backdrop);
+    wait_until("the other cartridge's picture", [&] { return all_red(desktop.video()); });
+    desktop.keep_picture("opened");
+}
+
+TEST_F(Cartridges, QuittingWritesTheBatteryFile) {
+    desktop.start({backdrop.string()});
+    wait_until("the cartridge's picture", [&] { return all_red(desktop.video()); });
+    const fs::path battery = fs::path(backdrop).replace_extension(".prb");
+    EXPECT_FALSE(fs::exists(battery));
+
+    desktop.key("alt+f x");
+    EXPECT_EQ(desktop.wait_for_exit(), 0);
+    const std::vector<uint8_t> saved = read_file(battery);
+    ASSERT_EQ(saved.size(), 8192U);
+    EXPECT_EQ(std::string(saved.begin(), saved.begin() + BATTERY_SIGNATURE.size()), BATTERY_SIGNATURE);
+}
+
+}  // namespace
