@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 #include "core/apu.h"
+#include "core/ports.h"
 #include "support/console.h"
 
 namespace {
@@ -203,10 +207,51 @@ TEST_F(Cpu, AddressMap) {
     EXPECT_EQ(peek(0x6020), 0x33);
     EXPECT_EQ(peek(0x0001), 0x5A);
     EXPECT_EQ(peek(0x4000), 0x5A) << "open bus";
+    cycles = 0;
+    EXPECT_EQ(peek(0x4014), 0x5A) << "open bus";
+    EXPECT_EQ(cycles, 0) << "in no cycle at all";
     cpu.prg_ram_readable = cpu.prg_ram_writable = 0;
+    accesses.clear();
     poke(0x6020, 0);
+    EXPECT_EQ(accesses, "w6020=00 ") << "the board sees what the RAM does not";
     EXPECT_EQ(peek(0x6020), 0x5A);
     EXPECT_EQ(cpu_prg_ram[0x20], 0x33);
+}
+
+// Most accesses take effect at the end of their cycle, after the PPU, the APU and the board have run it.
+TEST_F(Cpu, WhichAccessesLandBeforeTheirCycle) {
+    const auto board_saw = [](const char* access) { return accesses.find(access) != std::string::npos; };
+    const struct {
+        const char* what;
+        std::function<void()> access;
+        std::function<bool()> landed;
+        bool before;
+    } cases[] = {
+        {"a board register", [] { poke(0x8000, 1); }, [&] { return board_saw("w8000=01"); }, true},
+        {"cartridge RAM", [] { poke(0x6000, 1); }, [&] { return board_saw("w6000=01"); }, false},
+        {"the scroll", [] { poke(0x2005, 5); }, [] { return ppu.fine_x == 5; }, true},
+        {"the VRAM address", [] { poke(0x2006, 0x3F); }, [] { return (ppu.t >> 8) == 0x3F; }, false},
+        {"the APU enables", [] { poke(0x4015, 0x0F); }, [] { return (apu_status & 0x0F) == 0x0F; }, true},
+        {"an APU register", [] { poke(0x4008, 0x7F); },
+         [] { return apu_triangle.linear_reload_value == 0x7F; }, false},
+        {"the APU status, which acknowledges the frame IRQ", [] { peek(0x4015); },
+         [] { return !(cpu_irq.level & IRQ_FRAME_COUNTER); }, true},
+        {"a pad", [] { peek(0x4016); }, [] { return port1.read_index == 1; }, false},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        start();
+        poke({{0x4016, 1}, {0x4016, 0}, {0x4017, 0}});
+        ASSERT_GT(cycles_until([] { return cpu_irq.level & IRQ_FRAME_COUNTER; }, 30'000), 0);
+        peek(0x2002);
+        accesses.clear();
+        std::optional<bool> landed;
+        on_cycle = [&] { landed = landed.value_or(test.landed()); };
+        test.access();
+        on_cycle = [] {};
+        EXPECT_EQ(landed, test.before);
+        EXPECT_TRUE(test.landed());
+    }
 }
 
 TEST_F(Cpu, ThePollSeesTheIFlagOneInstructionLate) {
@@ -234,6 +279,8 @@ TEST_F(Cpu, WhenAnIrqIsTaken) {
         {"a taken branch does not poll again", {0x90, 0}, 2, 1},
         {"unless it crosses a page", {0x90, 0xF0}, 2, 0},
         {"during OAM DMA", {0x8D, 0x14, 0x40}, 100, 1},
+        {"in the write that starts it", {0x8D, 0x14, 0x40}, 4, 1},
+        {"before that write", {0x8D, 0x14, 0x40}, 3, 0},
     };
     for (const auto& test : cases) {
         start();
@@ -253,6 +300,15 @@ TEST_F(Cpu, NmiTakesOverABrkUntilItPushesTheStatus) {
         EXPECT_EQ(cpu.pc, cycle == 4 ? NMI_HANDLER : IRQ_HANDLER);
         EXPECT_TRUE(cpu_ram[0x101 + cpu.sp] & FLAG_B);
         EXPECT_EQ(instructions_before(NMI_HANDLER), cycle == 4 ? 9 : 1);
+    }
+}
+
+TEST_F(Cpu, AnNmiDuringATakenBranchWaitsAnInstruction) {
+    for (const int cycle : {1, 2}) {
+        start();
+        on_cycle = [cycle] { cpu_nmi.level |= cycles == cycle; };
+        run({0x90, 0});  // BCC to the next instruction
+        EXPECT_EQ(instructions_before(NMI_HANDLER), cycle - 1) << "raised in cycle " << cycle;
     }
 }
 
@@ -298,8 +354,8 @@ TEST_F(Cpu, CyclesThatADmcFetchSteals) {
 }
 
 TEST_F(Cpu, ResetKinds) {
-    EXPECT_EQ((Bytes{cpu_ram[7], cpu_ram[8], cpu_ram[9], cpu_ram[10], cpu_ram[15]}),
-              (Bytes{0xFF, 0xF7, 0xEF, 0xDF, 0xBF}));
+    EXPECT_EQ((Bytes{cpu_ram[4], cpu_ram[7], cpu_ram[8], cpu_ram[9], cpu_ram[10], cpu_ram[15]}),
+              (Bytes{0xFF, 0xFF, 0xF7, 0xEF, 0xDF, 0xBF}));
     run({0xA9, 0x42, 0x85, 0x08, 0x8D, 0x00, 0x60, CLI}, 4);
     reset(RESET_SOFT);
     EXPECT_EQ((Bytes{cpu.a, cpu.sp, cpu.i, cpu_ram[8], cpu_prg_ram[0]}),
@@ -307,6 +363,9 @@ TEST_F(Cpu, ResetKinds) {
     ASSERT_EQ(machine_reset(RESET_HARD), 0);
     EXPECT_EQ((Bytes{cpu.a, cpu.sp, cpu.i, cpu_ram[8], cpu_prg_ram[0]}), (Bytes{0, 0xFD, FLAG_I, 0xF7, 0}));
     EXPECT_EQ(cpu.pc, PROGRAM_START);
+
+    boot({.mapper = 143});  // with this board, power-on leaves byte 4 clear
+    EXPECT_EQ(cpu_ram[4], 0);
 }
 
 TEST_F(Cpu, HaltingOpcodeEndsTheFrameAndAsksToQuit) {
