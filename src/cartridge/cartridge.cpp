@@ -97,7 +97,8 @@ int cart_load_ines(const std::string& path) {
     if (path.empty() ? ines_make_dummy(image) : read_image(path, image)) return 1;
     cart_save_battery();
     insert(image);
-    machine_timing = cart_preferred_timing();
+    // Only an image names its television system: the stand-in runs on the one in force.
+    if (!path.empty()) machine_timing = cart_preferred_timing();
     machine_reset_kind = RESET_NEW_CARTRIDGE;
     return 0;
 }

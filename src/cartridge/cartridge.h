@@ -56,8 +56,9 @@ extern uint8_t* battery_ram;      // the battery-backed pages of prg_ram; null w
 
 inline bool cart_is_loaded() { return cart_info.rom_path[0] != '\0'; }
 
-// Replaces the running cartridge, after saving its battery file, with the iNES image at `path`; a reset of
-// kind RESET_NEW_CARTRIDGE must follow. Returns 1, with nothing changed, when the image does not load.
+// Replaces the running cartridge, after saving its battery file, with the iNES image at `path`, or with
+// a stand-in of NOPs when the path is empty, and chooses the image's television system; a reset of kind
+// RESET_NEW_CARTRIDGE must follow. Returns 1, with nothing changed, when the image does not load.
 [[nodiscard]] int cart_load_ines(const std::string& path);
 
 // The television system for the loaded cartridge under the user's preferred mode.

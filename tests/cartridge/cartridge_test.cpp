@@ -115,9 +115,14 @@ TEST(Loader, AutomaticModeFollowsTheDatabase) {
 }
 
 // Its NOPs run off the end of the ROM and on through the RAM, where anything might be an opcode that halts.
+// Without a television system of its own it runs on the one in force, whatever the preferred mode.
 TEST(Loader, DummyCartridgeKeepsRunning) {
-    for (const ModeSetting mode : {MODE_NTSC, MODE_PAL}) {
-        boot_file("", mode);
+    boot();
+    for (const auto& [timing, preferred] :
+         {std::pair{machine_timing_ntsc, MODE_PAL}, std::pair{machine_timing_pal, MODE_NTSC}}) {
+        machine_timing = timing;
+        boot_file("", preferred);
+        EXPECT_EQ(machine_timing.type, timing.type);
         EXPECT_EQ(cpu.pc, 0xEAEA);
         run_frames(120);
         EXPECT_FALSE(machine_quit_request);

@@ -79,6 +79,30 @@ TEST(Mmc3, LatchOfZeroFiresOncePerReload) {
     }
 }
 
+TEST(Mmc3, CountsRisesOfTheAddressThatTheCpuSets) {
+    const struct {
+        const char* what;
+        uint16_t from;
+        BusWrites writes;  // none for a read of $2007
+        bool clocks;
+    } cases[] = {
+        {"$2006 into the upper table", 0x0FF0, {{0x2006, 0x10}, {0x2006, 0x00}}, true},
+        {"$2006 within it", 0x1000, {{0x2006, 0x1F}, {0x2006, 0xF0}}, false},
+        {"a $2007 write that carries into it", 0x0FFF, {{0x2007, 0}}, true},
+        {"a $2007 read that carries into it", 0x0FFF, {}, true},
+    };
+    boot(mmc3);
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        (void)peek(0x2002);
+        poke({{0x2006, static_cast<uint8_t>(test.from >> 8)}, {0x2006, static_cast<uint8_t>(test.from)}});
+        poke(arm(0));
+        if (test.writes.empty()) (void)peek(0x2007);
+        poke(test.writes);
+        EXPECT_EQ(mapper_irq(), test.clocks);
+    }
+}
+
 TEST(Mmc3, IrqTwoCyclesFromTheEndOfAnInstructionIsHeldBack) {
     for (const int budget : {2, 3}) {
         boot(mmc3);
@@ -89,6 +113,24 @@ TEST(Mmc3, IrqTwoCyclesFromTheEndOfAnInstructionIsHeldBack) {
             cpu_tick();
         }
         EXPECT_EQ(cpu_irq.delay, budget == 2);
+    }
+}
+
+// A soft reset keeps the registers and the counter, though the windows go back to their power-on banks.
+TEST(Mmc3, SoftResetKeepsTheRegistersAndHardResetClearsThem) {
+    for (const ResetKind kind : {RESET_SOFT, RESET_HARD}) {
+        SCOPED_TRACE(+kind);
+        boot(mmc3);
+        poke(BusWrites{{0x8000, 0xC6}, {0x8001, 3}} + arm(0));
+        reset(kind);
+        EXPECT_EQ(prg_banks(), (Prg{0, 1, 14, 15}));
+        EXPECT_EQ(chr_banks(), chr_8k(0));
+        poke(0x8001, 5);
+        clock_through_address();
+        const bool kept = kind == RESET_SOFT;
+        EXPECT_EQ(prg_banks(), (kept ? Prg{0, 1, 5, 15} : Prg{0, 1, 14, 15})) << "R6 at $C000, or R0";
+        EXPECT_EQ(chr_banks(), (kept ? chr_8k(0) : Chr{4, 5, 2, 3, 4, 5, 6, 7}));
+        EXPECT_EQ(mapper_irq(), kept) << "the reload asked for before the reset";
     }
 }
 
