@@ -58,6 +58,22 @@ TEST(Ppu, FrameLengths) {
     }
 }
 
+// Whether the line is short is settled at dot 337, by the background switch as it stands then.
+TEST(Ppu, ShortPrerenderLineIsDecidedAtDot337) {
+    for (const auto& [dot, length] : {std::pair{334, 340}, {335, 341}}) {
+        boot();
+        cycles_until([] { return ppu.odd_frame == 1; });
+        run_exactly_to(-1, dot);
+        poke(0x2001, 0x08);
+        int last_dot = 0;
+        for (; ppu.line == machine_timing.vblank_lines; ppu_catch_up()) {
+            last_dot = ppu.dot;
+            ppu.master_clock += machine_timing.ppu_divider;
+        }
+        EXPECT_EQ(last_dot + 1, length) << dot;
+    }
+}
+
 TEST(Ppu, VblankLasts20Or70Lines) {
     for (const auto& [mode, cycles] : {std::pair{MODE_NTSC, 20 * 341 / 3.0}, {MODE_PAL, 70 * 341 / 3.2}}) {
         boot({.mode = mode});
@@ -81,6 +97,22 @@ TEST(Ppu, ReadingTheStatusAsVblankBegins) {
         poke(0x2000, 0x80);
         run_exactly_to(test.line, test.dot);
         EXPECT_EQ(peek(0x2002) >> 7, test.flag);
+        run_instructions(10);
+        EXPECT_EQ(cpu_ram[NMI_COUNT], test.nmi);
+    }
+}
+
+TEST(Ppu, DisablingTheNmiAsVblankBegins) {
+    const struct {
+        int line, dot;  // where the write's cycle starts
+        bool nmi;
+    } cases[] = {{240, 337, false}, {240, 338, false}, {240, 340, false}, {241, 0, true}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.dot);
+        boot();
+        poke(0x2000, 0x80);
+        run_exactly_to(test.line, test.dot);
+        poke(0x2000, 0);
         run_instructions(10);
         EXPECT_EQ(cpu_ram[NMI_COUNT], test.nmi);
     }
@@ -111,6 +143,46 @@ TEST(Ppu, MemoryThroughTheDataRegister) {
     poke({{0x2000, 4}, {0x2006, 0x20}, {0x2006, 0}});
     EXPECT_EQ(peek(0x2007), 0x77) << "the buffer was filled from under the palette";
     EXPECT_EQ(ppu_address.v, 0x2020);
+    vram_poke(0x3F04, 0x12);
+    EXPECT_EQ(vram_peek(0x3F14), 0x12) << "the other way round too";
+}
+
+// A read at the corrected address of a page crossing sees the byte two steps back, and only sometimes moves
+// on.
+TEST(Ppu, DataReadRightAfterAPageCrossing) {
+    boot();
+    vram_poke(0x2100, 0x44);
+    vram_poke(0x2102, 0x55);
+    poke({{0x2006, 0x21}, {0x2006, 0x02}});
+    load_program({0xA2, 0x08, 0xBD, 0xFF, 0x1F});  // LDX #8; LDA $1FFF,X
+    run_instructions(2);
+    EXPECT_EQ(cpu.a, 0x44);
+    EXPECT_TRUE(ppu_address.v == 0x2102 || (ppu_address.v == 0x2103 && ppu_read_buffer == 0x55));
+}
+
+TEST(Ppu, DataAccessWhileRenderingStepsDownARow) {
+    const struct {
+        int visible_line;
+        uint8_t control;
+        uint16_t address_after;  // coarse X aside, which the fetches move on
+    } cases[] = {{10, 4, 0x3000}, {10, 0, 0x2000}, {-1, 4, 0x2020}, {241, 4, 0x2020}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.visible_line);
+        boot();
+        start_rendering(SHOW_ALL, 0, 0, test.control);
+        run_to(test.visible_line, 100);
+        poke({{0x2006, 0x20}, {0x2006, 0x00}});
+        (void)peek(0x2007);
+        EXPECT_EQ(ppu_address.v & ~0x1F, test.address_after);
+    }
+}
+
+TEST(Ppu, StatusReadResetsTheWriteToggle) {
+    boot();
+    poke(0x2005, 0x08);
+    (void)peek(0x2002);
+    poke(0x2005, 0x10);
+    EXPECT_EQ(std::pair(ppu.t & 0x1F, +ppu.fine_x), std::pair(2, 0)) << "a first write again";
 }
 
 TEST(Ppu, LatchDecays) {
@@ -205,6 +277,64 @@ TEST(Ppu, SpriteOverflowWithItsDiagonalSearch) {
         EXPECT_EQ((peek(0x2002) & 0x20) != 0, test.overflows);
         EXPECT_EQ(pixel(63, 51), 0x11);
         EXPECT_EQ(pixel(200, 51), BACKDROP);
+    }
+}
+
+TEST(Ppu, OverflowIsFoundOneDotAfterTheEighthSpriteIsCopied) {
+    for (const auto& [dot, found] : {std::pair{125, false}, {126, true}}) {
+        boot_with_tiles();
+        for (int i = 0; i < 9; ++i) put_sprite(i, {50, 1, 0, 0});
+        start_rendering();
+        run_exactly_to(50, dot);
+        EXPECT_EQ((peek(0x2002) & 0x20) != 0, found) << dot;
+    }
+}
+
+// While the picture is drawn, $2004 reads whatever the sprite unit last put on its bus.
+TEST(Ppu, OamDataReadsTheSpriteBusWhileRendering) {
+    const struct {
+        int dot;  // where the read's cycle starts: it sees the bus after dot + 2
+        uint8_t value;
+    } cases[] = {{61, 0xFF},  {62, 50},    {64, 0x11},  {66, 0x22},
+                 {68, 0x33},  {70, 0xFF},                             // clear, then copy
+                 {195, 0xE0}, {196, 50},   {197, 0xFF},               // no more to find
+                 {254, 50},   {255, 0x11}, {257, 0x33}, {260, 0x33},  // the one found
+                 {262, 0xE0}, {263, 0xFF}, {269, 0xFF}, {270, 0xE0},  // an empty slot
+                 {318, 50},   {330, 50}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.dot);
+        boot();
+        put_sprite(0, {50, 0x11, 0x22, 0x33});
+        put_sprite(63, {0xE0, 1, 2, 3});
+        poke(0x2003, 1);
+        EXPECT_EQ(peek(0x2004), 0x11) << "not rendering";
+        start_rendering(0x18);
+        run_exactly_to(50, test.dot);
+        EXPECT_EQ(peek(0x2004), test.value);
+    }
+}
+
+TEST(Ppu, OamAddressIsClearedAtTheEndOfLine238) {
+    for (const auto& [line, value] : {std::pair{238, 50}, {239, 0x22}}) {
+        boot();
+        put_sprite(0, {50, 0x11, 0x22, 0x33});
+        start_rendering(0x18);
+        run_to(line, 100);
+        poke(0x2003, 2);
+        run_to(241, 10);
+        EXPECT_EQ(peek(0x2004), value) << line;
+    }
+}
+
+// The nametable bits of $2000 reach the address at dot 253, or at once when written in the two dots after.
+TEST(Ppu, NametableWrittenAtTheEndOfALine) {
+    for (const auto& [dot, nametable] : {std::pair{250, 1}, {252, 1}, {253, 0}}) {
+        boot();
+        start_rendering(0x18);
+        run_exactly_to(10, dot);
+        poke(0x2000, 1);
+        run_to(10, 300);
+        EXPECT_EQ((ppu_address.v >> 10) & 1, nametable) << dot;
     }
 }
 
