@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
+#include <vector>
 
+#include "output/audio.h"
 #include "support/console.h"
 #include "support/sound.h"
 
@@ -68,6 +71,12 @@ TEST(Apu, LengthLoadThatMeetsAClockIsLostUnlessTheCounterWasEmpty) {
         poke(0x4003, 0x08);
         EXPECT_EQ(apu_pulse1.length, running ? 9 : 254);
     }
+    boot();
+    poke({{0x4015, 1}, {0x4003, 0x00}});
+    // LDA #$C0, STA $4017 (clocks in the next cycle or the one after), LDA #$08, STA $4003
+    load_program({0xA9, 0xC0, 0x8D, 0x17, 0x40, 0xA9, 0x08, 0x8D, 0x03, 0x40});
+    run_instructions(4);
+    EXPECT_EQ(apu_pulse1.length, 254) << "a few cycles after the clock";
 }
 
 TEST(Apu, EnvelopeDecaysAndLoops) {
@@ -154,6 +163,48 @@ TEST(Apu, SoftResetSilencesButKeepsTheSequencerMode) {
     EXPECT_EQ(cycles_until(frame_irq, 40'000), -1);
     ASSERT_EQ(machine_reset(RESET_HARD), 0);
     EXPECT_EQ(cycles_until(frame_irq), 29831 - 8);
+}
+
+// The timers run in arrears between the cycles in which something happens, or a sample is mixed. A game
+// must not be able to tell: random register traffic, with the sound now and then not being mixed, sounds,
+// reads and steals cycles the same as when every cycle is run in full.
+TEST(Apu, DeferredCyclesChangeNothingAGameCanSeeOrHear) {
+    static std::vector<int> seen;
+    const auto listen = [](bool on) {
+        audio_set_sink(on ? [](int16_t sample) { seen.push_back(sample); } : AudioSink{}, 11025);
+    };
+    const auto play = [&listen](bool every_cycle_in_full) {
+        seen.clear();
+        boot();
+        ppu.frame_count = 16;  // the level jump is heard
+        if (every_cycle_in_full) mapper_hooks.cpu_cycle = apu_catch_up;
+        std::mt19937 random(7);
+        for (int access = 0; access < 2000; ++access) {
+            if (access % 100 == 0) listen(access % 200 == 0);
+            // Mostly quick succession, now and then a long quiet stretch.
+            const unsigned wait = random() % 8 == 0 ? random() % 20'000 : random() % 300;
+            for (unsigned cycle = wait; cycle != 0; --cycle) {
+                cpu_tick();
+                cpu.cycle_budget = 0;
+            }
+            const auto address = static_cast<uint16_t>(0x4000 + random() % 0x18);
+            const auto value = static_cast<uint8_t>(random());
+            if (address == 0x4014 || address == 0x4016) {
+                seen.push_back(cpu_bus_read(0x4015));
+            } else {
+                cpu_bus_write(address, value);
+            }
+            seen.push_back(cpu.cycle_budget);  // what a DMC fetch stole
+            seen.push_back(cpu_irq.level);
+            cpu.cycle_budget = 0;
+        }
+        listen(false);
+        mapper_hooks.cpu_cycle = nullptr;
+        return seen;
+    };
+    const std::vector<int> deferred = play(false);
+    EXPECT_GT(std::count_if(deferred.begin(), deferred.end(), [](int value) { return value > 256; }), 5'000);
+    EXPECT_EQ(deferred, play(true));
 }
 
 }  // namespace
