@@ -5,7 +5,7 @@ block()
 
   file(READ ${table} text)
   string(REGEX MATCHALL "\n[0-9a-f]+\t[0-9]+\t[-0-9]+\t[-0-9]+\t(-|pal)" rows "${text}")
-  list(TRANSFORM rows REPLACE "\n([0-9a-f]+)\t(.*)" "{\"\\1\", \\2},\n")
+  list(TRANSFORM rows REPLACE "\n([0-9a-f]+)\t(.*)" "{{\"\\1\"}, \\2},\n")
   string(JOIN "" rows ${rows})
   string(REPLACE "\t" ", " rows "${rows}")
   string(REPLACE "-" "255" rows "${rows}")

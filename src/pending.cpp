@@ -12,7 +12,7 @@
 #include "state/slots.h"
 
 namespace {
-AudioSink sink;
+AudioSink current_sink;
 double cycles_per_sample, cycles;
 }  // namespace
 
@@ -20,15 +20,15 @@ double cycles_per_sample, cycles;
 WEAK TimeSource timer_now_ms;
 WEAK int video_draw_frame() { return 0; }
 WEAK bool palette_is_bright(uint16_t value) { return (value & 0x3F) == 0x30; }
-WEAK bool audio_sample_due() { return sink && ++cycles >= cycles_per_sample; }
+WEAK bool audio_sample_due() { return current_sink && ++cycles >= cycles_per_sample; }
 WEAK void audio_push_sample(int16_t sample) {
     cycles -= cycles_per_sample;
-    sink(sample);
+    current_sink(sample);
 }
-WEAK void audio_set_sink(AudioSink to, uint16_t rate) {
-    sink = to;
+WEAK void audio_set_sink(AudioSink sink, uint16_t rate) {
+    current_sink = sink;
     cycles = 0;
-    if (!to) return;
+    if (!sink) return;
     cycles_per_sample = 1789772.7 / rate;
     if (mapper_hooks.audio_rate) mapper_hooks.audio_rate(rate);
 }

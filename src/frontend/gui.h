@@ -30,7 +30,8 @@ void gui_refresh_ui();
 // Shows the windows and enters the main loop.
 [[noreturn]] void gui_show_and_run();
 
-// Handles the user's input, once per frame. Does not return while the machine is paused.
+// Handles the user's input, once per frame. Does not return while the machine is paused, unless the
+// main frame has been asked to close.
 void gui_pump_events();
 
 void gui_pin_thread(uint8_t processor);

@@ -17,10 +17,6 @@ struct MouseState {
 
 extern MouseState gui_mouse;
 
-// Once a frame. Does not return while the machine is paused, unless the main frame has been asked to
-// close.
-void gui_pump_events();
-
 // What the main frame and the video window make of an event that is not play input: a menu command, a
 // close request, a repaint, the start and end of a menu or a move, the toolbar's controls.
 void gui_main_window_proc(const DeskEvent& event);

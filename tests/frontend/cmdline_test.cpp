@@ -18,6 +18,7 @@ Arguments parse(const Arguments& arguments) {
     std::vector<std::string> storage = {"tovak"};
     storage.insert(storage.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
+    argv.reserve(storage.size() + 1);
     for (std::string& argument : storage) argv.push_back(argument.data());
     argv.push_back(nullptr);
     const int first_free = cmdline_parse_options(static_cast<int>(storage.size()), argv.data());

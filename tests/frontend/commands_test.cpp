@@ -147,7 +147,7 @@ TEST_P(Accelerators, ActOnlyWhileTheirItemIsEnabled) {
     EXPECT_TRUE(c.expected());
 }
 
-void on(GuiTest& test, std::vector<uint16_t> commands) {
+void on(GuiTest& test, const std::vector<uint16_t>& commands) {
     for (const uint16_t command : commands) static_cast<Accelerators&>(test).select(command);
 }
 

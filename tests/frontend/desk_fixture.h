@@ -14,6 +14,7 @@
 #include "core/machine.h"
 #include "core/ports.h"
 #include "core/timing.h"
+#include "frontend/gui.h"
 #include "frontend/joysticks.h"
 #include "frontend/pump.h"
 #include "frontend/settings_fixture.h"

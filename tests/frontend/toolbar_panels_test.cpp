@@ -101,7 +101,7 @@ TEST_F(SlotPanel, TheSlotChosenElsewhereIsClampedAndShown) {
 class TimelineBar : public DeskTest {
 protected:
     void take(int count) {
-        for (uint8_t number = 1; number <= count; ++number) {
+        for (int number = 1; number <= count; ++number) {
             cpu_ram[0x10] = number;
             paint(number);
             timeline_take();

@@ -205,7 +205,10 @@ TEST_F(Hqx, MagnifiersReadAboveAndLeftOfTheWindowButNothingBeyondIt) {
     hqx_yuv_table[ALIKE] = hqx_yuv_table[BLACK];
     using Magnifier = void (*)(const uint16_t*, SDL_Surface*, const MappedPalette&);
     const std::pair<Magnifier, int> magnifiers[] = {{hq2x_scale, 2}, {hq3x_scale, 3}, {hq4x_scale, 4}};
-    for (const auto& [magnify, scale] : magnifiers) {
+    for (const auto& magnifier : magnifiers) {
+        // Plain variables, not a structured binding: clang 14 does not let the lambda below capture one.
+        const Magnifier magnify = magnifier.first;
+        const int scale = magnifier.second;
         // Columns 4 to 8 of rows 2 to 4, and one pixel of the other value.
         const auto drawn = [&](int x, int y) {
             screen.fill(BLACK);

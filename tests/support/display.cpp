@@ -15,6 +15,7 @@ namespace {
 // Starts a silent child that does not outlive this process, even if that crashes.
 pid_t start_server(std::vector<std::string> words) {
     std::vector<char*> arguments;
+    arguments.reserve(words.size() + 1);
     for (std::string& word : words) arguments.push_back(word.data());
     arguments.push_back(nullptr);
 

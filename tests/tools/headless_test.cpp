@@ -39,7 +39,7 @@ std::string cartridge() {
     image[16 + 0x7FFB] = 0x80;
     image[16 + 0x7FFC] = 0x00;
     image[16 + 0x7FFD] = 0x80;
-    const std::string path = test_folder() + "/counter.nes";
+    std::string path = test_folder() + "/counter.nes";
     write_file(path, image);
     return path;
 }

@@ -11,7 +11,7 @@ namespace {
 constexpr int IDLE_WAIT_LIMIT = 100'000;
 int idle_waits;
 
-HeadlessWindow& window(DeskWindow which) { return headless.windows.at(which); }
+HeadlessWindow& window_of(DeskWindow window) { return headless.windows.at(window); }
 
 HeadlessDialog* find_dialog(DeskDialog dialog) {
     const auto found = headless.dialogs.find(dialog);
@@ -63,12 +63,12 @@ HeadlessDialog* HeadlessDesktop::dialog(const std::string& wanted) {
 
 // --- The windows -------------------------------------------------------------------------------------
 
-DeskCreateResult desk_create_windows(std::span<const MenuEntry> entries) {
+DeskCreateResult desk_create_windows(std::span<const MenuEntry> menu) {
     if (headless.create_result != DESK_CREATED) return headless.create_result;
     headless.menu.clear();
     headless.menu_order.clear();
     std::vector<uint16_t> parents;  // the open submenus, one for each level
-    for (const MenuEntry& entry : entries) {
+    for (const MenuEntry& entry : menu) {
         parents.resize(entry.depth);
         const uint16_t parent = parents.empty() ? 0 : parents.back();
         if (entry.kind != MenuEntry::SEPARATOR) {
@@ -89,8 +89,8 @@ DeskCreateResult desk_create_windows(std::span<const MenuEntry> entries) {
 uint64_t desk_native_handle(DeskWindow) { return 0; }
 
 void desk_set_client_size(int width, int height) {
-    window(DESK_MAIN_FRAME).rect.width = width;
-    window(DESK_MAIN_FRAME).rect.height = height;
+    window_of(DESK_MAIN_FRAME).rect.width = width;
+    window_of(DESK_MAIN_FRAME).rect.height = height;
     // A frame with a caption and a menu is larger than its client area.
     const int border = headless.fullscreen_frame ? 0 : 8;
     const int caption = headless.fullscreen_frame ? 0 : 50;
@@ -98,12 +98,12 @@ void desk_set_client_size(int width, int height) {
     headless.frame_placement.height = height + caption;
 }
 
-void desk_place(DeskWindow which, DeskRect rect) {
-    window(which).rect = rect;
-    ++window(which).redraws;
+void desk_place(DeskWindow window, DeskRect rect) {
+    window_of(window).rect = rect;
+    ++window_of(window).redraws;
 }
 
-void desk_show(DeskWindow which, bool shown) { window(which).shown = shown; }
+void desk_show(DeskWindow window, bool shown) { window_of(window).shown = shown; }
 void desk_focus_video() { headless.video_focused = true; }
 void desk_set_title(std::string_view title) { headless.title = title; }
 void desk_invalidate_video() {
@@ -122,8 +122,8 @@ void desk_set_frame_placement(DeskRect rect) {
     headless.frame_placement = rect;
     const int border = headless.fullscreen_frame ? 0 : 8;
     const int caption = headless.fullscreen_frame ? 0 : 50;
-    window(DESK_MAIN_FRAME).rect.width = rect.width - border;
-    window(DESK_MAIN_FRAME).rect.height = rect.height - caption;
+    window_of(DESK_MAIN_FRAME).rect.width = rect.width - border;
+    window_of(DESK_MAIN_FRAME).rect.height = rect.height - caption;
 }
 
 DeskRect desk_monitor_rect() { return headless.monitor; }
@@ -150,8 +150,8 @@ void desk_combo_set_items(DeskWindow, std::span<const std::string> items) {
 }
 void desk_combo_select(DeskWindow, int item) { headless.combo_selected = item; }
 int desk_combo_selected(DeskWindow) { return headless.combo_selected; }
-void desk_redraw(DeskWindow which) { ++window(which).redraws; }
-void desk_enable(DeskWindow which, bool enabled) { window(which).enabled = enabled; }
+void desk_redraw(DeskWindow window) { ++window_of(window).redraws; }
+void desk_enable(DeskWindow window, bool enabled) { window_of(window).enabled = enabled; }
 
 void desk_trackbar_set_range(int last) { headless.trackbar_last = last; }
 void desk_trackbar_set_position(int position) { headless.trackbar_position = position; }
@@ -176,36 +176,36 @@ DeskDialog desk_dialog_open(const DialogLayout& layout, DeskDialog owner, bool m
     return number;
 }
 
-void desk_dialog_close(DeskDialog number) {
-    if (HeadlessDialog* dialog = find_dialog(number)) dialog->open = false;
+void desk_dialog_close(DeskDialog dialog) {
+    if (HeadlessDialog* open = find_dialog(dialog)) open->open = false;
 }
 
-void desk_dialog_set_title(DeskDialog number, std::string_view title) {
-    if (HeadlessDialog* dialog = find_dialog(number)) dialog->title = title;
+void desk_dialog_set_title(DeskDialog dialog, std::string_view title) {
+    if (HeadlessDialog* open = find_dialog(dialog)) open->title = title;
 }
 
-void desk_dialog_set_text(DeskDialog number, uint16_t control, std::string_view text) {
-    if (HeadlessDialog* dialog = find_dialog(number)) dialog->texts[control] = text;
+void desk_dialog_set_text(DeskDialog dialog, uint16_t control, std::string_view text) {
+    if (HeadlessDialog* open = find_dialog(dialog)) open->texts[control] = text;
 }
 
-void desk_dialog_enable(DeskDialog number, uint16_t control, bool enabled) {
-    if (HeadlessDialog* dialog = find_dialog(number)) dialog->enabled[control] = enabled;
+void desk_dialog_enable(DeskDialog dialog, uint16_t control, bool enabled) {
+    if (HeadlessDialog* open = find_dialog(dialog)) open->enabled[control] = enabled;
 }
 
-void desk_dialog_focus(DeskDialog number, uint16_t control) {
-    if (HeadlessDialog* dialog = find_dialog(number)) dialog->focus = control;
+void desk_dialog_focus(DeskDialog dialog, uint16_t control) {
+    if (HeadlessDialog* open = find_dialog(dialog)) open->focus = control;
 }
 
-void desk_dialog_set_items(DeskDialog number, uint16_t list, std::span<const std::string> items) {
-    if (HeadlessDialog* dialog = find_dialog(number)) dialog->items[list].assign(items.begin(), items.end());
+void desk_dialog_set_items(DeskDialog dialog, uint16_t list, std::span<const std::string> items) {
+    if (HeadlessDialog* open = find_dialog(dialog)) open->items[list].assign(items.begin(), items.end());
 }
 
-void desk_dialog_select(DeskDialog number, uint16_t list, int item) {
-    if (HeadlessDialog* dialog = find_dialog(number)) dialog->selected[list] = item;
+void desk_dialog_select(DeskDialog dialog, uint16_t list, int item) {
+    if (HeadlessDialog* open = find_dialog(dialog)) open->selected[list] = item;
 }
 
-void desk_dialog_set_picture(DeskDialog number, uint16_t, std::span<const uint32_t> pixels) {
-    if (HeadlessDialog* dialog = find_dialog(number)) dialog->picture.assign(pixels.begin(), pixels.end());
+void desk_dialog_set_picture(DeskDialog dialog, uint16_t, std::span<const uint32_t> pixels) {
+    if (HeadlessDialog* open = find_dialog(dialog)) open->picture.assign(pixels.begin(), pixels.end());
 }
 
 // --- Events --------------------------------------------------------------------------------------------

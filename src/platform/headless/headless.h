@@ -101,12 +101,12 @@ struct HeadlessDesktop {
 
     void key(uint16_t code, bool down, uint8_t modifiers = 0);
     void press(uint16_t code, uint8_t modifiers = 0);  // down, then up
-    void command(uint16_t command);
+    void command(uint16_t number);
     void close();
     void control(uint16_t code, DeskNotice notice, int value = 0, DeskDialog dialog = 0);
 
-    [[nodiscard]] const HeadlessMenuItem& item(uint16_t command) const;
-    // The dialog opened last, or the one with the given title.
-    [[nodiscard]] HeadlessDialog* dialog(const std::string& title = {});
+    [[nodiscard]] const HeadlessMenuItem& item(uint16_t number) const;
+    // The dialog opened last, or the one titled `wanted`.
+    [[nodiscard]] HeadlessDialog* dialog(const std::string& wanted = {});
 };
 extern HeadlessDesktop headless;

@@ -222,7 +222,7 @@ void desk_dialog_set_picture(DeskDialog dialog, uint16_t control, std::span<cons
     QImage picture(SIDE, SIDE, QImage::Format_ARGB32);
     for (int y = 0; y < SIDE; ++y) {
         for (int x = 0; x < SIDE; ++x) {
-            const uint32_t colour = pixels[static_cast<size_t>(y * SIDE + x)] & 0xFFFFFF;
+            const uint32_t colour = pixels[static_cast<size_t>(y) * SIDE + x] & 0xFFFFFF;
             // White is the dialog's own background.
             picture.setPixel(x, y, colour == 0xFFFFFF ? 0 : 0xFF000000 | colour);
         }

@@ -44,7 +44,7 @@ std::string documents_from_user_dirs(const std::string& home) {
         if (!line.starts_with(KEY) || !line.ends_with('"')) continue;
         std::string value = line.substr(KEY.size(), line.size() - KEY.size() - 1);
         if (value.starts_with("$HOME")) {
-            value = home + value.substr(5);
+            value.replace(0, 5, home);
         } else if (!value.starts_with('/')) {
             continue;
         }

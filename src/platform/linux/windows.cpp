@@ -456,8 +456,8 @@ DeskCreateResult desk_create_windows(std::span<const MenuEntry> menu) {
     return DESK_CREATED;
 }
 
-uint64_t desk_native_handle(DeskWindow which) {
-    const uint64_t handle = widgets.at(which)->winId();
+uint64_t desk_native_handle(DeskWindow window) {
+    const uint64_t handle = widgets.at(window)->winId();
     // SDL opens its own connection: it must find the window there, at its present size.
     QGuiApplication::sync();
     return handle;
@@ -470,21 +470,21 @@ void desk_set_client_size(int width, int height) {
     frame->setFixedSize(width, height + menu);
 }
 
-void desk_place(DeskWindow which, DeskRect rect) {
+void desk_place(DeskWindow window, DeskRect rect) {
     // A closed list is as tall as its box; the height it is given is that of the open list.
-    if (which == DESK_SLOT_COMBO) rect.height = std::min(rect.height, 22);
-    widgets.at(which)->setGeometry(rect.x, rect.y, rect.width, rect.height);
-    widgets.at(which)->update();
+    if (window == DESK_SLOT_COMBO) rect.height = std::min(rect.height, 22);
+    widgets.at(window)->setGeometry(rect.x, rect.y, rect.width, rect.height);
+    widgets.at(window)->update();
 }
 
-void desk_show(DeskWindow which, bool shown) {
-    QWidget* widget = widgets.at(which);
-    if (which != DESK_MAIN_FRAME) widget->setAttribute(Qt::WA_ShowWithoutActivating);
+void desk_show(DeskWindow window, bool shown) {
+    QWidget* widget = widgets.at(window);
+    if (window != DESK_MAIN_FRAME) widget->setAttribute(Qt::WA_ShowWithoutActivating);
     // Once shown, the frame stays on the screen while the front end rebuilds the picture or changes its
     // caption: SDL's drawing fails on a frame that X unmaps and maps again meanwhile.
-    if (which == DESK_MAIN_FRAME && !shown && frame_shown) return;
+    if (window == DESK_MAIN_FRAME && !shown && frame_shown) return;
     widget->setVisible(shown);
-    if (which == DESK_MAIN_FRAME && shown) {
+    if (window == DESK_MAIN_FRAME && shown) {
         frame_shown = true;
         frame->raise();
         frame->activateWindow();
@@ -571,8 +571,8 @@ void desk_combo_select(DeskWindow, int item) {
 }
 
 int desk_combo_selected(DeskWindow) { return slot_combo()->currentIndex(); }
-void desk_redraw(DeskWindow which) { widgets.at(which)->update(); }
-void desk_enable(DeskWindow which, bool enabled) { widgets.at(which)->setEnabled(enabled); }
+void desk_redraw(DeskWindow window) { widgets.at(window)->update(); }
+void desk_enable(DeskWindow window, bool enabled) { widgets.at(window)->setEnabled(enabled); }
 
 void desk_trackbar_set_range(int last) {
     const QSignalBlocker quiet(timeline_bar());
