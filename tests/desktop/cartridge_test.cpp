@@ -1,17 +1,8 @@
-// Opening cartridges from the File menu, and the battery file that quitting leaves.
+// Opening cartridges from the File menu, and the battery file that quitting leaves and starting reads.
 
 #include "desktop/scenario.h"
 
 namespace {
-
-constexpr uint8_t RED = 0x16;
-
-// The backdrop cartridge's red, over nearly the whole picture.
-bool all_red(const Picture& picture) {
-    const std::optional<Spot> red =
-        find_spot(picture, [](Picture::Colour c) { return c.red > 120 && c.green < 90 && c.blue < 90; });
-    return red && red->pixels > picture.width * picture.height * 95 / 100;
-}
 
 class Cartridges : public Scenario {
 protected:
@@ -19,7 +10,7 @@ protected:
     fs::path broken = desktop.work_folder() / "games/broken.nes";
 
     void SetUp() override {
-        write_file(backdrop, backdrop_cartridge(RED));
+        write_file(backdrop, red_then_blue_cartridge());
         write_file(broken, broken_cartridge());
     }
 
@@ -56,7 +47,7 @@ TEST_F(Cartridges, ABrokenFileIsRefusedAndAnotherCartridgeTakesOver) {
     desktop.keep_picture("opened");
 }
 
-TEST_F(Cartridges, QuittingWritesTheBatteryFile) {
+TEST_F(Cartridges, QuittingWritesTheBatteryFileAndTheNextStartReadsIt) {
     desktop.start({backdrop.string()});
     wait_until("the cartridge's picture", [&] { return all_red(desktop.video()); });
     const fs::path battery = fs::path(backdrop).replace_extension(".prb");
@@ -67,6 +58,9 @@ TEST_F(Cartridges, QuittingWritesTheBatteryFile) {
     const std::vector<uint8_t> saved = read_file(battery);
     ASSERT_EQ(saved.size(), 8192U);
     EXPECT_EQ(std::string(saved.begin(), saved.begin() + BATTERY_SIGNATURE.size()), BATTERY_SIGNATURE);
+
+    desktop.start({backdrop.string()});
+    wait_until("the picture of a cartridge that remembers", [&] { return all_blue(desktop.video()); });
 }
 
 }  // namespace

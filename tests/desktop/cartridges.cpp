@@ -20,6 +20,8 @@ struct Program {
     }
     void lda(uint8_t value) { emit({0xA9, value}); }
     void sta(uint16_t address) { absolute(0x8D, address); }
+    void ldx(uint8_t value) { emit({0xA2, value}); }
+    void stx(uint16_t address) { absolute(0x8E, address); }
 };
 
 constexpr uint16_t PPU_MASK = 0x2001, PPU_STATUS = 0x2002, PPU_ADDRESS = 0x2006, PPU_DATA = 0x2007;
@@ -27,7 +29,7 @@ constexpr uint16_t PRG_RAM = 0x6000;
 
 }  // namespace
 
-std::vector<uint8_t> backdrop_cartridge(uint8_t colour) {
+std::vector<uint8_t> backdrop_cartridge(uint8_t colour, uint8_t remembered) {
     Program program;
     program.emit({0x78, 0xD8, 0xA2, 0xFF, 0x9A});  // sei, cld, ldx #$FF, txs
     // Two VBlanks go by before the PPU takes writes.
@@ -36,6 +38,15 @@ std::vector<uint8_t> backdrop_cartridge(uint8_t colour) {
         program.absolute(0x2C, PPU_STATUS);  // bit $2002
         program.branch_back(0x10, wait);     // bpl
     }
+    // x := the colour, by the signature's first two letters: a mismatch branches past the ldx below,
+    // the first one also past the second test (7 bytes).
+    program.ldx(colour);
+    for (size_t i = 0; i < 2; ++i) {
+        program.absolute(0xAD, static_cast<uint16_t>(PRG_RAM + i));  // lda
+        program.emit({0xC9, static_cast<uint8_t>(BATTERY_SIGNATURE[i]), 0xD0,
+                      static_cast<uint8_t>(i == 0 ? 7 + 2 : 2)});  // cmp #, bne
+    }
+    program.ldx(remembered);
     for (size_t i = 0; i < BATTERY_SIGNATURE.size(); ++i) {
         program.lda(static_cast<uint8_t>(BATTERY_SIGNATURE[i]));
         program.sta(static_cast<uint16_t>(PRG_RAM + i));
@@ -45,8 +56,7 @@ std::vector<uint8_t> backdrop_cartridge(uint8_t colour) {
     program.sta(PPU_ADDRESS);
     program.lda(0x00);
     program.sta(PPU_ADDRESS);
-    program.lda(colour);
-    program.sta(PPU_DATA);
+    program.stx(PPU_DATA);
     program.lda(0x00);
     program.sta(PPU_ADDRESS);
     program.sta(PPU_ADDRESS);
@@ -69,6 +79,28 @@ std::vector<uint8_t> backdrop_cartridge(uint8_t colour) {
     image.insert(image.end(), prg.begin(), prg.end());
     image.resize(image.size() + CHR_SIZE, 0);
     return image;
+}
+
+std::vector<uint8_t> red_then_blue_cartridge() {
+    constexpr uint8_t RED = 0x16, BLUE = 0x12;
+    return backdrop_cartridge(RED, BLUE);
+}
+
+namespace {
+
+bool covered(const Picture& picture, bool (*test)(Picture::Colour)) {
+    const std::optional<Spot> spot = find_spot(picture, test);
+    return spot && spot->pixels > picture.width * picture.height * 95 / 100;
+}
+
+}  // namespace
+
+bool all_red(const Picture& picture) {
+    return covered(picture, [](Picture::Colour c) { return c.red > 120 && c.green < 90 && c.blue < 90; });
+}
+
+bool all_blue(const Picture& picture) {
+    return covered(picture, [](Picture::Colour c) { return c.blue > 120 && c.red < 90; });
 }
 
 std::vector<uint8_t> broken_cartridge() {

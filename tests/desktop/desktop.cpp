@@ -97,7 +97,21 @@ int number_after(const std::string& text, const std::string& label) {
     return std::atoi(text.c_str() + at + label.size());
 }
 
+// A picture of a few colours, or of one that no empty window has: a cartridge's backdrop.
+bool looks_drawn(const Picture& picture) {
+    if (picture.rgb.empty()) return false;
+    const int colours = picture.colours(8);
+    if (colours > 4) return true;
+    const Picture::Colour c = picture.at(0, 0);
+    constexpr int SATURATED = 60;
+    return colours == 1
+           && std::max({c.red, c.green, c.blue}) - std::min({c.red, c.green, c.blue}) > SATURATED;
+}
+
 }  // namespace
+
+// Each test executable names the program it drives.
+const DrivenProgram& driven_program() { return TOVAK_DRIVEN_PROGRAM(); }
 
 // --- Pictures ------------------------------------------------------------------------------------------
 
@@ -192,7 +206,7 @@ Desktop::Desktop() {
     fs::create_directories(home_);
     fs::create_directories(work_ / "runtime");
     fs::permissions(work_ / "runtime", fs::perms::owner_all);
-    settings_folder_ = driven_program().prepare_home(home_);
+    settings_folder_ = program_->prepare_home(home_);
     start_display();
     start_window_manager();
 }
@@ -203,6 +217,7 @@ Desktop::~Desktop() {
         std::cerr << "--- what the program wrote ---\n" << read_text(work_ / "program.log") << "---\n";
     }
     stop(program_pid_);
+    program_->tidy_up(*this);
     stop(window_manager_pid_);
     stop(display_pid_);
     std::error_code ignored;
@@ -258,8 +273,16 @@ CommandResult Desktop::run(const std::vector<std::string>& arguments) const {
     return {decode_status(status), output};
 }
 
-void Desktop::start(const std::vector<std::string>& arguments) {
-    const DrivenProgram& program = driven_program();
+void Desktop::start(const DrivenProgram& program, const std::vector<std::string>& arguments) {
+    if (&program != program_) {
+        program_->tidy_up(*this);
+        program_ = &program;
+        if (program.prepare_home(home_) != settings_folder_)
+            throw std::runtime_error("the programs keep their settings apart");
+    }
+    const auto renderer = std::ranges::find(arguments, "--rendering");
+    shows_picture_ = program.opengl_visible || renderer == arguments.end() || renderer + 1 == arguments.end()
+                     || !renderer[1].starts_with("opengl");
     std::vector<std::string> environment = {"PATH=" + std::string(std::getenv("PATH")),
                                             "HOME=" + home_.string(), "DISPLAY=" + display_,
                                             "XDG_RUNTIME_DIR=" + (work_ / "runtime").string()};
@@ -269,8 +292,10 @@ void Desktop::start(const std::vector<std::string>& arguments) {
     write_text(work_ / "program.log", "");
     program_pid_ = spawn(program.command(arguments), environment, work_ / "program.log");
     main_window_ = wait_for_window(std::string(MAIN_TITLE), 30s);
-    wait_until("the picture", [&] { return video().colours(8) > 4; });
+    if (shows_picture_) wait_until("the picture", [&] { return looks_drawn(video()); });
     focus(main_window_);
+    // Without a picture to tell that the program is under way, the frame taking the keys does.
+    if (!shows_picture_) wait_until("the frame to take the keys", [&] { return has_focus(main_window_); });
 }
 
 const std::string& Desktop::main_window() const {
@@ -340,6 +365,12 @@ bool Desktop::visible(const std::string& window) const {
     return run({"xwininfo", "-id", window}).output.find("IsViewable") != std::string::npos;
 }
 
+bool Desktop::has_focus(const std::string& window) const {
+    std::istringstream focused(run({"xdotool", "getwindowfocus"}).output);
+    std::string id;
+    return focused >> id && id == window;
+}
+
 void Desktop::wait_until_closed(const std::string& window, std::chrono::milliseconds limit) const {
     wait_until(
         "the window " + window + " to close", [&] { return !visible(window); }, limit);
@@ -350,9 +381,7 @@ void Desktop::wait_for_window_gone(const std::string& pattern, std::chrono::mill
         "the window " + pattern + " to go", [&] { return !find_window(pattern); }, limit);
 }
 
-std::string Desktop::program_path(const fs::path& path) const {
-    return driven_program().path_for_program(path);
-}
+std::string Desktop::program_path(const fs::path& path) const { return program_->path_for_program(path); }
 
 // xdotool sends through the X test extension to the window that has the focus, as a keyboard would.
 void Desktop::key(const std::string& keys) const {
@@ -386,7 +415,7 @@ Area Desktop::window_area(const std::string& window) const {
             number_after(info, "Width: "), number_after(info, "Height: ")};
 }
 
-Area Desktop::video_area() const { return driven_program().video_area(*this, main_window()); }
+Area Desktop::video_area() const { return program_->video_area(*this, main_window()); }
 
 Picture Desktop::take(Area area) const {
     const Area whole = screen();

@@ -56,7 +56,12 @@ public:
     Desktop& operator=(const Desktop&) = delete;
 
     // --- The program ---------------------------------------------------------------------------------
-    void start(const std::vector<std::string>& arguments = {});
+    void start(const std::vector<std::string>& arguments = {}) { start(driven_program(), arguments); }
+    // Starts another program than the test's own, with the same home and settings.
+    void start(const DrivenProgram& program, const std::vector<std::string>& arguments);
+    // Whether the picture of the program started last can be seen: not when it draws with OpenGL where
+    // that stays black.
+    [[nodiscard]] bool shows_picture() const { return shows_picture_; }
     // Waits for it to end by itself and gives its exit status.
     [[nodiscard]] int wait_for_exit(std::chrono::milliseconds limit = 20s);
     [[nodiscard]] bool running();
@@ -71,6 +76,8 @@ public:
     // A visible window other than the main frame: a dialog or a box the program has just opened.
     std::string wait_for_other_window(std::chrono::milliseconds limit = 15s) const;
     [[nodiscard]] bool visible(const std::string& window) const;
+    // Whether the keyboard's input goes to `window` itself.
+    [[nodiscard]] bool has_focus(const std::string& window) const;
     void wait_until_closed(const std::string& window, std::chrono::milliseconds limit = 15s) const;
     void wait_for_window_gone(const std::string& pattern, std::chrono::milliseconds limit = 15s) const;
 
@@ -108,6 +115,8 @@ private:
     void start_display();
     void start_window_manager();
 
+    const DrivenProgram* program_ = &driven_program();
+    bool shows_picture_ = true;
     fs::path work_;
     fs::path home_;
     fs::path settings_folder_;

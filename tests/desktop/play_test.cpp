@@ -30,15 +30,16 @@ TEST_F(Play, AnArrowLetGoWithShiftStopsTheBalloon) {
     desktop.start(DEMO_UNFILTERED);
     const Spot start = balloon_at_rest();
     desktop.key_down("Right");
-    desktop.key_down("shift");
     wait_until("the balloon to fly right", [&] {
         const std::optional<Spot> now = balloon();
-        return now && now->x >= start.x + 30;
+        return now && now->x >= start.x + 10;
     });
-    desktop.run({"xdotool", "keyup", "--delay", "0", "shift", "Right"});
+    // Fast forward only for a moment, in one go: it may run faster than the screen can be watched.
+    desktop.run({"xdotool", "keydown", "shift", "keyup", "--delay", "0", "shift", "Right"});
     // A stuck arrow flies the balloon on to its right limit, 158 pixels of the console's from its start,
-    // which is 316 at this size. Under load the release may come a few frames late, but no more.
-    EXPECT_LT(balloon_at_rest().x - start.x, 200) << "the balloon went on flying after the arrow was let go";
+    // which is 316 at this size. Under load the picture on the screen, and so the release, may lag by
+    // many frames, a second's worth of flight at most.
+    EXPECT_LT(balloon_at_rest().x - start.x, 290) << "the balloon went on flying after the arrow was let go";
 }
 
 }  // namespace

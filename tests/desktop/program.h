@@ -2,7 +2,7 @@
 
 // What is particular to the program the desktop scenarios drive: how to start it, where its home and its
 // settings are, and how to tell its windows apart. Each desktop build has one file that fills this in;
-// the scenarios know nothing else about it.
+// the scenarios know nothing else about it. Both keep their settings in the home's Documents/Tovak.
 
 #include <filesystem>
 #include <string>
@@ -29,6 +29,13 @@ struct DrivenProgram {
     std::string (*path_for_program)(const std::filesystem::path& path);
     // Where the picture is drawn, on the screen, for the main frame `window`.
     Area (*video_area)(const Desktop& desktop, const std::string& window);
+    // Takes down what the program leaves running once it has ended.
+    void (*tidy_up)(const Desktop& desktop);
+    // Whether a picture drawn with OpenGL can be seen on the screen.
+    bool opengl_visible;
 };
 
+// The program that a test executable drives, one of these.
 [[nodiscard]] const DrivenProgram& driven_program();
+[[nodiscard]] const DrivenProgram& linux_program();  // tovak, on Qt
+[[nodiscard]] const DrivenProgram& wine_program();   // tovak.exe, under Wine

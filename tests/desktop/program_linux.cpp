@@ -54,9 +54,12 @@ Area video_area(const Desktop& desktop, const std::string& window) {
     return best;
 }
 
+void tidy_up(const Desktop&) {}
+
 }  // namespace
 
-const DrivenProgram& driven_program() {
-    static const DrivenProgram program{command, environment, prepare_home, path_for_program, video_area};
+const DrivenProgram& linux_program() {
+    static const DrivenProgram program{command,    environment, prepare_home, path_for_program,
+                                       video_area, tidy_up,     true};
     return program;
 }

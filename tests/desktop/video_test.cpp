@@ -17,9 +17,16 @@ struct Look {
     bool blended;
 };
 
+// Where OpenGL pictures cannot be seen, the program starts in software and the OpenGL steps are left out.
 TEST_F(Video, FilterSizeAndRendererChangeAsTheUserAsks) {
+    const bool opengl = driven_program().opengl_visible;
+    const auto expected = [&](std::string title) {
+        if (const size_t at = title.find("OpenGL"); !opengl && at != std::string::npos)
+            title.replace(at, 6, "Software");
+        return title;
+    };
     desktop.start({demo_cartridge().string()});
-    desktop.wait_for_title("Tovak (NTSC, 2X, Composite, NTSC palette, OpenGL)");
+    desktop.wait_for_title(expected("Tovak (NTSC, 2X, Composite, NTSC palette, OpenGL)"));
     wait_until("the filtered picture", [&] { return desktop.video().colours() > FEW_COLOURS; });
 
     // clang-format off
@@ -36,9 +43,10 @@ TEST_F(Video, FilterSizeAndRendererChangeAsTheUserAsks) {
     // clang-format on
     for (const Look& look : looks) {
         SCOPED_TRACE(look.keys);
+        if (!opengl && look.keys == std::string_view("alt+s v r Down Return")) continue;
         const Area frame = desktop.window_area(desktop.main_window());
         desktop.key(look.keys);
-        desktop.wait_for_title(look.title);
+        desktop.wait_for_title(expected(look.title));
         Area area{};
         wait_until("the picture's size", [&] {
             area = desktop.video_area();
@@ -66,26 +74,58 @@ TEST_F(Video, FilterSizeAndRendererChangeAsTheUserAsks) {
     }
 }
 
+// Fullscreen is an OpenGL mode.
 TEST_F(Video, FullscreenCoversTheScreenAndGivesTheWindowBack) {
-    desktop.start(DEMO_UNFILTERED);
+    std::vector<std::string> arguments = {"--rendering", "opengl"};
+    arguments.insert(arguments.end(), DEMO_UNFILTERED.begin(), DEMO_UNFILTERED.end());
+    desktop.start(arguments);
     const Area windowed = desktop.window_area(desktop.main_window());
     const Area screen = desktop.screen();
+    // Where the picture cannot be watched, the frame taking the keys again tells that the switch is over.
+    const auto switched = [&] {
+        if (desktop.shows_picture()) {
+            expect_running();
+        } else {
+            wait_until("the frame to take the keys",
+                       [&] { return desktop.has_focus(desktop.main_window()); });
+        }
+    };
     // Alt+Enter leaves as it came in, and so does Esc.
     for (const char* leave : {"Escape", "alt+Return"}) {
         SCOPED_TRACE(leave);
         desktop.key("alt+Return");
         wait_until("the frame to cover the screen",
                    [&] { return desktop.window_area(desktop.main_window()) == screen; });
-        expect_running();
+        switched();
         EXPECT_GE(desktop.video_area().height, screen.height - 26);
         desktop.keep_picture("fullscreen");
         desktop.key(leave);
         wait_until("the window to come back",
                    [&] { return desktop.window_area(desktop.main_window()) == windowed; });
-        expect_running();
+        switched();
         EXPECT_EQ(desktop.video_area().width, 512);
         desktop.keep_picture("windowed");
     }
+}
+
+// The renderer starts, runs frames (the timeline's thumb moves on as snapshots are taken) and quits
+// cleanly, whether or not its picture can be seen.
+TEST_F(Video, TheOpenGLRendererRunsAndQuitsCleanly) {
+    std::vector<std::string> arguments = {"--rendering", "opengl"};
+    arguments.insert(arguments.end(), DEMO_UNFILTERED.begin(), DEMO_UNFILTERED.end());
+    desktop.start(arguments);
+    desktop.wait_for_title("OpenGL)");
+    const Area video = desktop.video_area();
+    const Area timeline{video.right() - 256, video.bottom(), 256, 24};
+    const Picture thumb = desktop.take(timeline);
+    desktop.key_down("shift");
+    wait_until(
+        "the second snapshot", [&] { return desktop.take(timeline).difference(thumb) > 0.01; }, 30s);
+    desktop.key_up("shift");
+    if (desktop.shows_picture()) expect_running();
+    desktop.keep_picture("opengl");
+    desktop.key("alt+F4");
+    EXPECT_EQ(desktop.wait_for_exit(), 0);
 }
 
 }  // namespace

@@ -27,7 +27,8 @@ std::optional<std::string> desk_choose_file(std::span<const FileFilter> filters)
     dialog.nFilterIndex = 1;
     dialog.lpstrFile = path.data();
     dialog.nMaxFile = static_cast<DWORD>(path.size());
-    dialog.Flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+    // A cartridge is only ever read: the read-only box would offer a choice that means nothing.
+    dialog.Flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
     if (!GetOpenFileNameA(&dialog)) return std::nullopt;
     return std::string(path.data());
 }
