@@ -73,24 +73,7 @@ void fuzz_draw(FuzzedDataProvider& input) {
 }
 
 void fuzz_check_windows() {
-    const auto holds = [](const Buffer<uint8_t>& memory, const uint8_t* window, size_t size) {
-        return memory.contains(window) && memory.contains(window + size - 1);
-    };
-    const auto is_prg = [&](const uint8_t* window) {
-        return holds(prg_rom, window, 8 * KB) || holds(prg_ram, window, 8 * KB);
-    };
-    const auto is_ppu_memory = [&](const uint8_t* window) {
-        const auto in = [window](std::span<const std::byte> record) {
-            const auto* first = reinterpret_cast<const std::byte*>(window);
-            return first >= record.data() && first + KB <= record.data() + record.size();
-        };
-        return holds(chr_data, window, KB) || in(bytes_of(ciram)) || in(mapper_state.board_regs);
-    };
-    const bool inside = std::all_of(prg_page.begin(), prg_page.end(), is_prg)
-                        && (prg_ram.empty() || is_prg(prg_ram_page))
-                        && std::all_of(chr_page.begin(), chr_page.end(), is_ppu_memory)
-                        && std::all_of(nametable_page.begin(), nametable_page.end(), is_ppu_memory);
-    if (!inside) {
+    if (!windows_are_inside_their_memory()) {
         std::fprintf(stderr, "a window of mapper %d has left its memory\n", cart_info.mapper);
         std::abort();
     }

@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <utility>
 
+#include "cartridge/mapper.h"
 #include "core/apu.h"
 #include "frontend/gui.h"
 #include "output/video.h"
 #include "state/slots.h"
+#include "util/bytes.h"
 
 namespace {
 
@@ -229,4 +231,23 @@ int load_state(const Bytes& file) {
 size_t board_block_offset() {
     const size_t prg_ram_block = prg_ram.empty() ? 0 : prg_ram.size() + 8 + (battery_ram ? 4 : 0);
     return 16271 + prg_ram_block + (mapper_state.chr_is_ram ? chr_data.size() : 0);
+}
+
+bool windows_are_inside_their_memory() {
+    const auto holds = [](const Buffer<uint8_t>& memory, const uint8_t* window, size_t size) {
+        return memory.contains(window) && memory.contains(window + size - 1);
+    };
+    const auto is_prg = [&](const uint8_t* window) {
+        return holds(prg_rom, window, 8 * KB) || holds(prg_ram, window, 8 * KB);
+    };
+    const auto is_ppu_memory = [&](const uint8_t* window) {
+        const auto in = [window](std::span<const std::byte> record) {
+            const auto* first = reinterpret_cast<const std::byte*>(window);
+            return first >= record.data() && first + KB <= record.data() + record.size();
+        };
+        return holds(chr_data, window, KB) || in(bytes_of(ciram)) || in(mapper_state.board_regs);
+    };
+    return std::all_of(prg_page.begin(), prg_page.end(), is_prg) && (prg_ram.empty() || is_prg(prg_ram_page))
+           && std::all_of(chr_page.begin(), chr_page.end(), is_ppu_memory)
+           && std::all_of(nametable_page.begin(), nametable_page.end(), is_ppu_memory);
 }

@@ -97,6 +97,9 @@ void run_to(int visible_line, int dot = 0);
 void run_instructions(int count);
 void run_frames(int count);
 
+// Whether every PRG, CHR and nametable window lies wholly inside the memory it is counted from.
+[[nodiscard]] bool windows_are_inside_their_memory();
+
 // What the windows show: 8 KB banks from $8000, 1 KB banks (of ROM or RAM) from $0000, and the page
 // of nametable RAM from $2000 (-1 for other memory). None of them takes a cycle.
 [[nodiscard]] std::array<int, 4> prg_banks();
