@@ -36,9 +36,6 @@ constexpr uint16_t ID_FIRST_KEY = 200;
 constexpr uint16_t ID_FIRST_CONTROL = 210;
 constexpr uint16_t ID_JOYSTICK_LIST = 220;
 
-constexpr uint16_t VK_RETURN = 0x0D;
-constexpr uint16_t VK_ESCAPE = 0x1B;
-
 // The joystick list offers the first four joysticks.
 constexpr unsigned LISTED_JOYSTICKS = 4;
 constexpr uint8_t NO_JOYSTICK = 255;
@@ -184,7 +181,7 @@ void start_capture(InputSource source, uint8_t index) {
 // A key is refused when another button of either port has it; the same button of the other port may.
 void capture_key(uint16_t key) {
     PadBindings& codes = working().keyboard_codes;
-    if (key == VK_ESCAPE) {
+    if (key == vk::ESCAPE) {
         codes[input_capture.index] = 0;
     } else {
         const PadBindings& other = other_copy(input_capture.working).controller.keyboard_codes;
@@ -231,12 +228,12 @@ void setup_event(const DeskEvent& event) {
         if (input_capture.capturing) {
             if (input_capture.source == INPUT_KEYBOARD) {
                 capture_key(event.code);
-            } else if (event.code == VK_ESCAPE) {
+            } else if (event.code == vk::ESCAPE) {
                 working().joystick_codes[input_capture.index] = 0;
                 finish_capture("NULL");
             }
-        } else if (event.code == VK_RETURN || event.code == VK_ESCAPE) {
-            close_setup_dialog(event.code == VK_RETURN);
+        } else if (event.code == vk::RETURN || event.code == vk::ESCAPE) {
+            close_setup_dialog(event.code == vk::RETURN);
         }
         return;
     }
@@ -291,7 +288,8 @@ void close_config_dialog(bool confirmed) {
 
 void config_event(const DeskEvent& event) {
     if (event.kind == DESK_KEY_DOWN) {
-        if (event.code == VK_RETURN || event.code == VK_ESCAPE) close_config_dialog(event.code == VK_RETURN);
+        if (event.code == vk::RETURN || event.code == vk::ESCAPE)
+            close_config_dialog(event.code == vk::RETURN);
         return;
     }
     if (event.kind != DESK_CONTROL) return;

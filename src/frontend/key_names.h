@@ -8,6 +8,14 @@
 #include <string>
 #include <string_view>
 
+// The virtual keys that the front end acts on itself.
+namespace vk {
+inline constexpr uint16_t RETURN = 0x0D, SHIFT = 0x10, CONTROL = 0x11, ESCAPE = 0x1B;
+inline constexpr uint16_t LEFT = 0x25, UP = 0x26, RIGHT = 0x27, DOWN = 0x28;
+inline constexpr uint16_t F1 = 0x70, F2 = 0x71, F3 = 0x72, F4 = 0x73, F6 = 0x75, F7 = 0x76, F8 = 0x77;
+inline constexpr uint16_t F11 = 0x7A, F12 = 0x7B;
+}  // namespace vk
+
 struct InputName {
     int32_t value;
     std::string_view name;

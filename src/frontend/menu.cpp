@@ -3,6 +3,8 @@
 #include <array>
 #include <bitset>
 
+#include "frontend/key_names.h"
+
 namespace {
 
 constexpr MenuEntry item(uint8_t depth, uint16_t command, std::string_view text) {
@@ -100,19 +102,16 @@ constexpr MenuEntry MENU[] = {
         item(1, CMD_ABOUT, "About"),
 };
 
-// Virtual keys.
-constexpr uint16_t VK_RETURN = 0x0D, VK_F1 = 0x70, VK_F2 = 0x71, VK_F3 = 0x72, VK_F4 = 0x73, VK_F6 = 0x75,
-                   VK_F7 = 0x76, VK_F8 = 0x77, VK_F11 = 0x7A, VK_F12 = 0x7B;
 
 constexpr Accelerator ACCELERATORS[] = {
-    {'O', DESK_CTRL, CMD_OPEN},          {VK_F4, DESK_ALT, CMD_EXIT},
-    {VK_F1, 0, CMD_SAVE_STATE},          {VK_F4, 0, CMD_LOAD_STATE},
-    {VK_F3, 0, CMD_INC_STATE},           {VK_F2, 0, CMD_DEC_STATE},
-    {VK_F6, 0, CMD_MODE_PAL},            {VK_F7, 0, CMD_MODE_NTSC},
-    {VK_F8, 0, CMD_MODE_AUTO},           {'1', 0, 360},
+    {'O', DESK_CTRL, CMD_OPEN},          {vk::F4, DESK_ALT, CMD_EXIT},
+    {vk::F1, 0, CMD_SAVE_STATE},          {vk::F4, 0, CMD_LOAD_STATE},
+    {vk::F3, 0, CMD_INC_STATE},           {vk::F2, 0, CMD_DEC_STATE},
+    {vk::F6, 0, CMD_MODE_PAL},            {vk::F7, 0, CMD_MODE_NTSC},
+    {vk::F8, 0, CMD_MODE_AUTO},           {'1', 0, 360},
     {'2', 0, 361},                       {'3', 0, 362},
-    {'4', 0, 363},                       {VK_F11, 0, CMD_HARD_RESET},
-    {VK_F12, 0, CMD_SOFT_RESET},         {VK_RETURN, DESK_ALT, CMD_FULLSCREEN},
+    {'4', 0, 363},                       {vk::F11, 0, CMD_HARD_RESET},
+    {vk::F12, 0, CMD_SOFT_RESET},         {vk::RETURN, DESK_ALT, CMD_FULLSCREEN},
     {'R', 0, CMD_CUBE},                  {'P', 0, CMD_STRETCH},
     {'W', DESK_CTRL, CMD_SAVE_SETTINGS}, {'A', DESK_CTRL, CMD_AUDIO_ENABLE},
 };

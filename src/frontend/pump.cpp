@@ -9,6 +9,7 @@
 #include "frontend/commands.h"
 #include "frontend/gui.h"
 #include "frontend/joysticks.h"
+#include "frontend/key_names.h"
 #include "frontend/menu.h"
 #include "frontend/toolbar_panels.h"
 #include "output/opengl.h"
@@ -18,12 +19,6 @@
 MouseState gui_mouse;
 
 namespace {
-
-constexpr uint16_t VK_SHIFT = 0x10;
-constexpr uint16_t VK_CONTROL = 0x11;
-constexpr uint16_t VK_ESCAPE = 0x1B;
-constexpr uint16_t VK_LEFT = 0x25;
-constexpr uint16_t VK_RIGHT = 0x27;
 
 constexpr unsigned PAUSED_WAIT_MS = 3;
 // A drag turns the Cube by one degree for every three pixels.
@@ -58,17 +53,17 @@ void end_browsing() {
 // Returns whether the key is the front end's own.
 bool front_end_key_down(uint16_t code) {
     switch (code) {
-        case VK_SHIFT: pace_fast_forward_on(); return true;
-        case VK_CONTROL: begin_browsing(); return true;
-        case VK_ESCAPE:
+        case vk::SHIFT: pace_fast_forward_on(); return true;
+        case vk::CONTROL: begin_browsing(); return true;
+        case vk::ESCAPE:
             if (video_settings.fullscreen == 1) gui_toggle_fullscreen();
             return true;
-        case VK_LEFT:
-        case VK_RIGHT: {
+        case vk::LEFT:
+        case vk::RIGHT: {
             if (!timeline.browsing) return false;
             const int position = desk_trackbar_position();
-            if (code == VK_LEFT && position > 0) gui_timeline_preview(position - 1);
-            if (code == VK_RIGHT && position < static_cast<int>(TIMELINE_RING_SIZE) - 1) {
+            if (code == vk::LEFT && position > 0) gui_timeline_preview(position - 1);
+            if (code == vk::RIGHT && position < static_cast<int>(TIMELINE_RING_SIZE) - 1) {
                 gui_timeline_preview(position + 1);
             }
             return true;
@@ -79,8 +74,8 @@ bool front_end_key_down(uint16_t code) {
 
 bool front_end_key_up(uint16_t code) {
     switch (code) {
-        case VK_SHIFT: pace_fast_forward_off(); return true;
-        case VK_CONTROL: end_browsing(); return true;
+        case vk::SHIFT: pace_fast_forward_off(); return true;
+        case vk::CONTROL: end_browsing(); return true;
         default: return false;
     }
 }

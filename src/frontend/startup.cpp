@@ -7,6 +7,7 @@
 #include "core/machine.h"
 #include "frontend/commands.h"
 #include "frontend/gui.h"
+#include "frontend/key_names.h"
 #include "output/timer.h"
 #include "platform/platform.h"
 
@@ -31,8 +32,6 @@ double counter_clock_ms() {
 
 constexpr uint16_t ABOUT_OK = 1;
 constexpr uint16_t ABOUT_PICTURE = 103;
-constexpr uint16_t VK_RETURN = 0x0D;
-constexpr uint16_t VK_ESCAPE = 0x1B;
 constexpr unsigned MODAL_WAIT_MS = 10;
 
 // The picture stands 90 by 30 pixels into the box, which in the box's font is 60 by 18 units.
@@ -53,7 +52,7 @@ bool ends_about_box(const DeskEvent& event) {
         case DESK_CONTROL:
             return (event.code == ABOUT_OK && event.notice == NOTICE_CLICKED)
                    || event.notice == NOTICE_DIALOG_CLOSED;
-        case DESK_KEY_DOWN: return event.code == VK_RETURN || event.code == VK_ESCAPE;
+        case DESK_KEY_DOWN: return event.code == vk::RETURN || event.code == vk::ESCAPE;
         default: return false;
     }
 }

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr uint16_t VK_F1 = 0x70, VK_F2 = 0x71, VK_F3 = 0x72, VK_F4 = 0x73;
-
 // The key that a menu item shows after its tab.
 std::string shown_key(uint16_t command) {
     const std::string& text = headless.item(command).text;
@@ -167,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
                 [] { return video_settings.scale == 2; }},
         KeyCase{"1x_without_a_filter", [](GuiTest& test) { on(test, {362}); }, '1',
                 [] { return video_settings.scale == 1; }},
-        KeyCase{"load_with_an_empty_slot", [](GuiTest&) {}, VK_F4, [] { return headless.messages.empty(); }},
+        KeyCase{"load_with_an_empty_slot", [](GuiTest&) {}, vk::F4, [] { return headless.messages.empty(); }},
         KeyCase{"stretch_in_software", [](GuiTest&) {}, 'P', [] { return gl_output.keep_aspect == 0; }}),
     [](const auto& test) { return std::string(test.param.what); });
 
@@ -184,8 +182,8 @@ TEST_F(GuiTest, CtrlAndAltKeysNeedTheirModifier) {
 }
 
 TEST_F(GuiTest, SlotsWrapAround) {
-    for (const auto& [from, key, to] : {std::tuple{5U, VK_F3, 0U}, std::tuple{0U, VK_F2, 5U},
-                                        std::tuple{2U, VK_F3, 3U}, std::tuple{2U, VK_F2, 1U}}) {
+    for (const auto& [from, key, to] : {std::tuple{5U, vk::F3, 0U}, std::tuple{0U, vk::F2, 5U},
+                                        std::tuple{2U, vk::F3, 3U}, std::tuple{2U, vk::F2, 1U}}) {
         choose(CMD_SLOT_0 + from);
         press(key);
         EXPECT_EQ(state_slots.current_slot, to);
@@ -199,12 +197,12 @@ TEST_F(GuiTest, ASavedSlotCanBeLoaded) {
     EXPECT_FALSE(enabled(CMD_LOAD_STATE));
     EXPECT_FALSE(headless.windows[DESK_LOAD_BUTTON].enabled);
     put_ram(0x0300, {0x5A});
-    press(VK_F1);
+    press(vk::F1);
     EXPECT_TRUE(std::filesystem::exists(in_folder("save/game.p02")));
     EXPECT_TRUE(enabled(CMD_LOAD_STATE));
     EXPECT_TRUE(headless.windows[DESK_LOAD_BUTTON].enabled);
     put_ram(0x0300, {0x00});
-    press(VK_F4);
+    press(vk::F4);
     EXPECT_EQ(cpu_ram[0x0300], 0x5A);
     EXPECT_TRUE(headless.messages.empty());
     EXPECT_FALSE(machine_paused);
@@ -212,15 +210,15 @@ TEST_F(GuiTest, ASavedSlotCanBeLoaded) {
 
 // The error stream of a desktop program is seldom seen.
 TEST_F(GuiTest, AFailedSaveOrLoadIsShownInABox) {
-    press(VK_F1);
+    press(vk::F1);
     std::filesystem::resize_file(in_folder("save/game.p00"), 100);
     put_ram(0x0300, {0x77});
-    press(VK_F4);
+    press(vk::F4);
     EXPECT_EQ(cpu_ram[0x0300], 0x77);
     std::filesystem::remove_all(in_folder("save"));
     write_text("save", "a file where the folder should be");
     choose(CMD_SLOT_0 + 4);
-    press(VK_F1);
+    press(vk::F1);
 
     ASSERT_EQ(headless.messages.size(), 2U);
     EXPECT_EQ(headless.messages[0].text, "The state could not be loaded.");

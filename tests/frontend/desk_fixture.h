@@ -16,6 +16,7 @@
 #include "core/timing.h"
 #include "frontend/gui.h"
 #include "frontend/joysticks.h"
+#include "frontend/key_names.h"
 #include "frontend/pump.h"
 #include "frontend/settings_fixture.h"
 #include "output/opengl.h"
@@ -25,17 +26,8 @@
 #include "state/timeline.h"
 #include "support/console.h"
 
-constexpr uint16_t VK_RETURN = 0x0D;
-constexpr uint16_t VK_SHIFT = 0x10;
-constexpr uint16_t VK_CONTROL = 0x11;
-constexpr uint16_t VK_ESCAPE = 0x1B;
-constexpr uint16_t VK_LEFT = 0x25;
-constexpr uint16_t VK_UP = 0x26;
-constexpr uint16_t VK_RIGHT = 0x27;
-constexpr uint16_t VK_DOWN = 0x28;
-
 // Port 1's pad on the keyboard; port 2's pad too, on other keys.
-constexpr PadBindings PORT1_KEYS = {'S', 'A', 'Z', 'X', VK_UP, VK_DOWN, VK_LEFT, VK_RIGHT, 'W', 'Q'};
+constexpr PadBindings PORT1_KEYS = {'S', 'A', 'Z', 'X', vk::UP, vk::DOWN, vk::LEFT, vk::RIGHT, 'W', 'Q'};
 constexpr PadBindings PORT2_KEYS = {'K', 'J', 'N', 'M', 'I', 'O', 'U', 'P', 'L', 'H'};
 
 // The console is on before the settings fixture notes the base folder to come back to, so that tests

@@ -120,20 +120,20 @@ TEST_F(InputDialogs, CaptureKeysAndConfirm) {
                    click(dialog, KEY_BUTTON + PAD_A);
                    key_in(dialog, 'S');  // its own key
                    click(dialog, KEY_BUTTON + PAD_SELECT);
-                   key_in(dialog, VK_ESCAPE);
+                   key_in(dialog, vk::ESCAPE);
                    click(dialog, KEY_BUTTON + PAD_START);
-                   key_in(dialog, VK_RETURN);
+                   key_in(dialog, vk::RETURN);
                },
                [] {
                    const DeskDialog dialog = setup(1);
                    EXPECT_EQ(text(dialog, KEY_BUTTON + PAD_A), "S");
                    EXPECT_EQ(text(dialog, KEY_BUTTON + PAD_SELECT), "NULL");
-                   EXPECT_EQ(text(dialog, KEY_BUTTON + PAD_START), input_key_name_from_code(VK_RETURN));
+                   EXPECT_EQ(text(dialog, KEY_BUTTON + PAD_START), input_key_name_from_code(vk::RETURN));
                    EXPECT_EQ(input_port1_copy.controller.keyboard_codes, PORT1_KEYS) << "not before OK";
                    click(dialog, OK);
                    click(config(), OK);
                }});
-    const PadBindings expected = {'S', 'J', 0, VK_RETURN, VK_UP, VK_DOWN, VK_LEFT, VK_RIGHT, 'W', 'Q'};
+    const PadBindings expected = {'S', 'J', 0, vk::RETURN, vk::UP, vk::DOWN, vk::LEFT, vk::RIGHT, 'W', 'Q'};
     EXPECT_EQ(port1.keyboard_codes, expected);
     EXPECT_EQ(port2.keyboard_codes, PORT2_KEYS);
 
@@ -172,7 +172,7 @@ TEST_F(InputDialogs, EscCancelsAndEnterConfirms) {
                [] {
                    click(setup(1), KEY_BUTTON + PAD_A);
                    key_in(setup(1), 'T');
-                   key_in(setup(1), VK_ESCAPE);
+                   key_in(setup(1), vk::ESCAPE);
                },
                [] {
                    EXPECT_EQ(setup(1), 0);
@@ -182,8 +182,8 @@ TEST_F(InputDialogs, EscCancelsAndEnterConfirms) {
                [] {
                    click(setup(1), KEY_BUTTON + PAD_A);
                    key_in(setup(1), 'T');
-                   key_in(setup(1), VK_RETURN);
-                   key_in(config(), VK_RETURN);
+                   key_in(setup(1), vk::RETURN);
+                   key_in(config(), vk::RETURN);
                }});
     EXPECT_EQ(port1.keyboard_codes[PAD_A], 'T');
 }
@@ -248,7 +248,7 @@ TEST_F(JoystickCapture, TakesButtonsAndTheFirstFourAxes) {
                [] {
                    EXPECT_EQ(text(setup(1), CONTROL_BUTTON + PAD_B), "JB7");
                    click(setup(1), CONTROL_BUTTON + PAD_SELECT);
-                   key_in(setup(1), VK_ESCAPE);
+                   key_in(setup(1), vk::ESCAPE);
                },
                [] {
                    EXPECT_EQ(text(setup(1), CONTROL_BUTTON + PAD_SELECT), "NULL");

@@ -46,17 +46,17 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"port 1 a Zapper", PORT_ZAPPER, {{'S', true}}, BUTTON_RELEASED, BUTTON_PRESSED},
         KeyCase{"after Shift",
                 PORT_STANDARD_PAD,
-                {{VK_SHIFT, true}, {'S', true}},
+                {{vk::SHIFT, true}, {'S', true}},
                 BUTTON_RELEASED,
                 BUTTON_RELEASED},
         KeyCase{"after Esc",
                 PORT_STANDARD_PAD,
-                {{VK_ESCAPE, true}, {'S', true}},
+                {{vk::ESCAPE, true}, {'S', true}},
                 BUTTON_RELEASED,
                 BUTTON_RELEASED},
         KeyCase{"Left without Ctrl",
                 PORT_STANDARD_PAD,
-                {{VK_LEFT, true}, {'S', true}},
+                {{vk::LEFT, true}, {'S', true}},
                 BUTTON_PRESSED,
                 BUTTON_RELEASED}),
     [](const auto& test) {
@@ -66,21 +66,21 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(DeskTest, LeftWithoutCtrlIsAnOrdinaryKey) {
-    key(VK_LEFT, true);
+    key(vk::LEFT, true);
     pump();
     EXPECT_EQ(port1.buttons[PAD_LEFT], BUTTON_PRESSED);
 }
 
 TEST_F(DeskTest, EscNeverPressesAPadButton) {
-    port1.keyboard_codes[PAD_START] = VK_ESCAPE;
-    key(VK_ESCAPE, true);
+    port1.keyboard_codes[PAD_START] = vk::ESCAPE;
+    key(vk::ESCAPE, true);
     pump();
     EXPECT_EQ(port1.buttons[PAD_START], BUTTON_RELEASED);
 }
 
 // A button held before Shift or Ctrl comes up with its key, even within the same pump.
 TEST_F(DeskTest, AReleaseAfterShiftOrCtrlReachesThePort) {
-    for (const uint16_t modifier : {VK_SHIFT, VK_CONTROL}) {
+    for (const uint16_t modifier : {vk::SHIFT, vk::CONTROL}) {
         key('S', true);
         pump();
         ASSERT_EQ(port1.buttons[PAD_A], BUTTON_PRESSED);
@@ -96,20 +96,20 @@ TEST_F(DeskTest, AReleaseAfterShiftOrCtrlReachesThePort) {
 // Esc leaves fullscreen, and does nothing else in a window.
 TEST_F(GuiTest, EscLeavesFullscreen) {
     choose(CMD_RENDER_OPENGL);
-    press(VK_RETURN, DESK_ALT);
+    press(vk::RETURN, DESK_ALT);
     ASSERT_EQ(video_settings.fullscreen, 1);
-    press(VK_ESCAPE);
+    press(vk::ESCAPE);
     EXPECT_EQ(video_settings.fullscreen, 0);
     EXPECT_FALSE(headless.fullscreen_frame);
-    press(VK_ESCAPE);
+    press(vk::ESCAPE);
     EXPECT_EQ(video_settings.fullscreen, 0);
 }
 
 TEST_F(DeskTest, ShiftHoldsFastForward) {
-    key(VK_SHIFT, true);
+    key(vk::SHIFT, true);
     pump();
     EXPECT_TRUE(pace.fast_forward);
-    key(VK_SHIFT, false);
+    key(vk::SHIFT, false);
     pump();
     EXPECT_FALSE(pace.fast_forward);
 }
@@ -120,8 +120,8 @@ TEST_F(DeskTest, ACloseRequestWhilePausedLeavesThePump) {
         DeskEvent pause, resume;
     };
     for (const Case& c :
-         {Case{{.kind = DESK_KEY_DOWN, .code = VK_CONTROL, .pressed = true},
-               {.kind = DESK_KEY_UP, .code = VK_CONTROL}},
+         {Case{{.kind = DESK_KEY_DOWN, .code = vk::CONTROL, .pressed = true},
+               {.kind = DESK_KEY_UP, .code = vk::CONTROL}},
           Case{{.kind = DESK_CONTROL, .code = DESK_SLOT_COMBO, .notice = NOTICE_LIST_OPENED},
                {.kind = DESK_CONTROL, .code = DESK_SLOT_COMBO, .notice = NOTICE_LIST_CLOSED}}}) {
         headless.events.push_back(c.pause);
@@ -181,29 +181,29 @@ protected:
 
 TEST_F(Browsing, CtrlShowsTheSnapshotsAndGoesOnFromTheOneLeftOn) {
     ASSERT_EQ(timeline.count, 3);
-    key(VK_CONTROL, true);
-    key(VK_LEFT, true);
+    key(vk::CONTROL, true);
+    key(vk::LEFT, true);
     pump({[] {
               EXPECT_TRUE(machine_paused);
               EXPECT_EQ(headless.trackbar_position, 1);
               EXPECT_EQ(shown(), 2);
               EXPECT_EQ(port1.buttons[PAD_LEFT], BUTTON_RELEASED);
-              key(VK_LEFT, true);
-              key(VK_LEFT, true);
+              key(vk::LEFT, true);
+              key(vk::LEFT, true);
           },
           [] {
               EXPECT_EQ(headless.trackbar_position, 0);
               EXPECT_EQ(shown(), 1);
-              key(VK_RIGHT, true);
-              key(VK_RIGHT, true);
-              key(VK_RIGHT, true);
+              key(vk::RIGHT, true);
+              key(vk::RIGHT, true);
+              key(vk::RIGHT, true);
           },
           [] {
               // The newest position is the present.
               EXPECT_EQ(headless.trackbar_position, 2);
               EXPECT_EQ(shown(), 9);
-              key(VK_LEFT, true);
-              key(VK_CONTROL, false);
+              key(vk::LEFT, true);
+              key(vk::CONTROL, false);
           }});
     EXPECT_FALSE(machine_paused);
     EXPECT_EQ(cpu_ram[0x10], 2);
@@ -211,8 +211,8 @@ TEST_F(Browsing, CtrlShowsTheSnapshotsAndGoesOnFromTheOneLeftOn) {
 }
 
 TEST_F(Browsing, LettingGoOnTheNewestPositionOnlyGoesOn) {
-    key(VK_CONTROL, true);
-    key(VK_CONTROL, false);
+    key(vk::CONTROL, true);
+    key(vk::CONTROL, false);
     pump();
     EXPECT_FALSE(machine_paused);
     EXPECT_EQ(cpu_ram[0x10], 9);

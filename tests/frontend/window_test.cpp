@@ -44,8 +44,6 @@ INSTANTIATE_TEST_SUITE_P(Windows, Layout,
                                          LayoutCase{"4x", {363}, 1024, 960, 768, 256, true}),
                          [](const auto& test) { return std::string(test.param.what); });
 
-constexpr uint16_t VK_RETURN_KEY = 0x0D;
-
 TEST_F(GuiTest, AltEnterTwiceReturnsToTheWindowAsItWas) {
     choose(CMD_RENDER_OPENGL);
     choose(361);
@@ -54,7 +52,7 @@ TEST_F(GuiTest, AltEnterTwiceReturnsToTheWindowAsItWas) {
     headless.frame_placement.y = 200;
     const DeskRect windowed = headless.frame_placement;
 
-    press(VK_RETURN_KEY, DESK_ALT);
+    press(vk::RETURN, DESK_ALT);
     EXPECT_TRUE(headless.fullscreen_frame);
     EXPECT_EQ(headless.frame_placement, (DeskRect{0, 0, 1920, 1080}));
     EXPECT_FALSE(headless.cursor_shown);
@@ -62,7 +60,7 @@ TEST_F(GuiTest, AltEnterTwiceReturnsToTheWindowAsItWas) {
     EXPECT_FALSE(machine_paused);
     for (uint16_t size = 360; size <= 363; ++size) EXPECT_FALSE(checked(size)) << size;
 
-    press(VK_RETURN_KEY, DESK_ALT);
+    press(vk::RETURN, DESK_ALT);
     EXPECT_FALSE(headless.fullscreen_frame);
     EXPECT_EQ(headless.frame_placement, windowed);
     EXPECT_TRUE(headless.cursor_shown);
@@ -77,7 +75,7 @@ TEST_F(GuiTest, FullscreenFromTheSettingsKeepsNoPlacement) {
     gui_toggle_fullscreen();
     EXPECT_EQ(headless.frame_placement, (DeskRect{1920, 0, 1280, 1024}));
     gui_windows_shown = true;
-    press(VK_RETURN_KEY, DESK_ALT);
+    press(vk::RETURN, DESK_ALT);
     EXPECT_EQ(headless.frame_placement.x, 1920);
     EXPECT_EQ(headless.frame_placement.y, 0);
     EXPECT_EQ(rect_of(DESK_MAIN_FRAME).width, 256);
@@ -88,12 +86,12 @@ TEST_F(GuiTest, FullscreenFromTheSettingsKeepsNoPlacement) {
 TEST_F(GuiTest, FullscreenKeepsThePointerThatTheMouseNeeds) {
     choose(CMD_RENDER_OPENGL);
     port2.device = PORT_ZAPPER;
-    press(VK_RETURN_KEY, DESK_ALT);
+    press(vk::RETURN, DESK_ALT);
     EXPECT_TRUE(headless.cursor_shown);
-    press(VK_RETURN_KEY, DESK_ALT);
+    press(vk::RETURN, DESK_ALT);
     port2.device = PORT_STANDARD_PAD;
     choose(CMD_CUBE);
-    press(VK_RETURN_KEY, DESK_ALT);
+    press(vk::RETURN, DESK_ALT);
     EXPECT_TRUE(headless.cursor_shown);
     choose(CMD_CUBE);
     EXPECT_FALSE(headless.cursor_shown);
