@@ -20,10 +20,16 @@ bool names_platform(int argc, char** argv) {
     return false;
 }
 
-// Help needs no window: it is printed before any is made.
+// Help needs no window: it is printed before any is made. It is asked for as the command line reads it:
+// "-h", "-?", or "--help" shortened to any length, before a "--" that ends the options.
 bool asks_for_help(int argc, char** argv) {
+    constexpr std::string_view HELP = "help";
     for (int i = 1; i < argc; ++i) {
-        if (std::string_view(argv[i]) == "-h" || std::string_view(argv[i]) == "--help") return true;
+        const std::string_view argument = argv[i];
+        if (argument == "--") break;
+        if (argument == "-h" || argument == "-?") return true;
+        if (argument.size() > 2 && argument.starts_with("--") && HELP.starts_with(argument.substr(2)))
+            return true;
     }
     return false;
 }

@@ -5,9 +5,11 @@
 #include <linux/joystick.h>
 #include <sched.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -264,6 +266,37 @@ TEST_F(LinuxDocumentsFolder, IsTheUsersDocumentsFolderWhereItExistsElseHome) {
     unsetenv("XDG_CONFIG_HOME");
     setenv("XDG_DOCUMENTS_DIR", (home / "papers").c_str(), 1);
     EXPECT_EQ(desk_documents_folder(), (home / "papers").string()) << "the file names no documents folder";
+}
+
+// Help is printed before any window is made, so it needs no display; anything else says what is missing.
+TEST(LinuxStartUp, PrintsHelpWithoutADisplayAndOtherwiseSaysWhatIsMissing) {
+    const std::filesystem::path home =
+        std::filesystem::temp_directory_path() / ("tovak-start-" + std::to_string(getpid()));
+    std::filesystem::create_directories(home);
+    const auto run = [&](const std::string& arguments) {
+        const std::string command = "env -u DISPLAY -u QT_QPA_PLATFORM -u XDG_CONFIG_HOME HOME='"
+                                    + home.string() + "' '" TOVAK_PROGRAM "' " + arguments
+                                    + " 2>&1 </dev/null";
+        FILE* pipe = popen(command.c_str(), "r");
+        std::string output;
+        if (pipe == nullptr) return std::pair{-1, output};
+        char buffer[256];
+        for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, got);
+        const int status = pclose(pipe);
+        return std::pair{WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+    };
+    for (const char* asking : {"-h", "'-?'", "--he", "--help", "-s 2 --help"}) {
+        const auto [status, output] = run(asking);
+        EXPECT_EQ(status, 0) << asking << "\n" << output;
+        EXPECT_NE(output.find("Usage tovak"), std::string::npos) << asking << "\n" << output;
+    }
+    // After "--" a "-h" is a cartridge's name.
+    for (const char* playing : {"", "-- -h"}) {
+        const auto [status, output] = run(playing);
+        EXPECT_EQ(status, 1) << playing << "\n" << output;
+        EXPECT_NE(output.find("there is no X display"), std::string::npos) << playing << "\n" << output;
+    }
+    std::filesystem::remove_all(home);
 }
 
 }  // namespace
