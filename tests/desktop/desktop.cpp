@@ -45,7 +45,11 @@ pid_t spawn(std::vector<std::string> arguments, std::vector<std::string> environ
     std::vector<char*> argv = pointers(arguments);
     std::vector<char*> envp = pointers(environment);
     const pid_t pid = fork();
-    if (pid != 0) return pid;
+    if (pid != 0) {
+        // Set on both sides, so that the group exists before either goes on.
+        if (pid > 0) setpgid(pid, pid);
+        return pid;
+    }
     const int null_fd = open("/dev/null", O_RDWR);
     dup2(null_fd, STDIN_FILENO);
     const int log_fd = log.empty() ? null_fd : open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
@@ -206,9 +210,18 @@ Desktop::Desktop() {
     fs::create_directories(home_);
     fs::create_directories(work_ / "runtime");
     fs::permissions(work_ / "runtime", fs::perms::owner_all);
-    settings_folder_ = program_->prepare_home(home_);
-    start_display();
-    start_window_manager();
+    // The destructor does not run for a desktop that fails to come up: take down what did.
+    try {
+        settings_folder_ = program_->prepare_home(home_);
+        start_display();
+        start_window_manager();
+    } catch (...) {
+        stop(window_manager_pid_);
+        stop(display_pid_);
+        std::error_code ignored;
+        fs::remove_all(work_, ignored);
+        throw;
+    }
 }
 
 Desktop::~Desktop() {
@@ -262,12 +275,15 @@ CommandResult Desktop::run(const std::vector<std::string>& arguments) const {
     std::string output;
     char buffer[65536];
     pollfd ready{fds[0], POLLIN, 0};
-    while (poll(&ready, 1, 30000) > 0) {
+    int polled = 0;
+    while ((polled = poll(&ready, 1, 30000)) > 0) {
         const ssize_t got = read(fds[0], buffer, sizeof buffer);
         if (got <= 0) break;
         output.append(buffer, static_cast<size_t>(got));
     }
     close(fds[0]);
+    // A command silent for that long hangs (xdotool's --sync waits for ever): it is stopped, not waited on.
+    if (polled == 0) kill(-pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
     return {decode_status(status), output};

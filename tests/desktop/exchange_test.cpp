@@ -50,11 +50,11 @@ TEST_P(Files, WrittenByOneProgramAreReadByTheOther) {
     wait_until("the state file", [&] { return fs::exists(settings / "save/demo.p02"); });
     const Spot flown = fly_right("Right", 60);
     ASSERT_FALSE(near(flown, saved));
-    quit();
+    ASSERT_NO_FATAL_FAILURE(quit());
     // A first run of the backdrop cartridge, which quitting remembers in its battery file.
     desktop.start(writer, {backdrop.string()});
     wait_until("the first run's picture", [&] { return all_red(desktop.video()); });
-    quit();
+    ASSERT_NO_FATAL_FAILURE(quit());
     const std::string main_file = read_text(settings / "Tovak.cfg");
     const std::string input_file = read_text(settings / "input.cfg");
 
@@ -70,7 +70,7 @@ TEST_P(Files, WrittenByOneProgramAreReadByTheOther) {
                [&] { return fs::exists(settings / "Tovak.cfg") && fs::exists(settings / "input.cfg"); });
     EXPECT_EQ(read_text(settings / "Tovak.cfg"), main_file);
     EXPECT_EQ(read_text(settings / "input.cfg"), input_file);
-    quit();
+    ASSERT_NO_FATAL_FAILURE(quit());
 
     desktop.start(reader, DEMO_UNFILTERED);
     const Spot start = balloon_at_rest();

@@ -46,6 +46,11 @@ protected:
     return {video.right() - 256 - 3 - 126 + 32 + 30, video.bottom() + 12};
 }
 
+// The timeline at the right end of the toolbar under the picture.
+[[nodiscard]] inline Area timeline_area(const Area& video) {
+    return {video.right() - 256, video.bottom(), 256, 24};
+}
+
 [[nodiscard]] inline bool near(const Spot& a, const Spot& b, double distance = 3) {
     return std::abs(a.x - b.x) <= distance && std::abs(a.y - b.y) <= distance;
 }

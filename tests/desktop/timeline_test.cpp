@@ -14,8 +14,7 @@ TEST_F(Timeline, CtrlAndLeftGoBackToAnEarlierSnapshot) {
     // A snapshot is taken on the first frame and then every five seconds, and the thumb stands on the
     // newest. With the third one in, the one before it holds the balloon at rest where it started. Shift
     // hurries them along.
-    const Area video = desktop.video_area();
-    const Area timeline{video.right() - 256, video.bottom(), 256, 24};
+    const Area timeline = timeline_area(desktop.video_area());
     desktop.key_down("shift");
     for (int snapshot = 2; snapshot <= 3; ++snapshot) {
         const Picture thumb = desktop.take(timeline);
@@ -29,7 +28,9 @@ TEST_F(Timeline, CtrlAndLeftGoBackToAnEarlierSnapshot) {
 
     desktop.key_down("ctrl");
     wait_until_still();
-    EXPECT_TRUE(near(*balloon(), flown)) << "Ctrl shows the present first";
+    const std::optional<Spot> present = balloon();
+    ASSERT_TRUE(present) << "no balloon while Ctrl is held";
+    EXPECT_TRUE(near(*present, flown)) << "Ctrl shows the present first";
     desktop.key("Left");
     wait_until("the snapshot's picture", [&] {
         const std::optional<Spot> now = balloon();

@@ -115,8 +115,7 @@ TEST_F(Video, TheOpenGLRendererRunsAndQuitsCleanly) {
     arguments.insert(arguments.end(), DEMO_UNFILTERED.begin(), DEMO_UNFILTERED.end());
     desktop.start(arguments);
     desktop.wait_for_title("OpenGL)");
-    const Area video = desktop.video_area();
-    const Area timeline{video.right() - 256, video.bottom(), 256, 24};
+    const Area timeline = timeline_area(desktop.video_area());
     const Picture thumb = desktop.take(timeline);
     desktop.key_down("shift");
     wait_until(
