@@ -125,6 +125,7 @@ const uint32_t* gui_about_picture() {
 
 void gui_about_box() {
     const DeskDialog box = desk_dialog_open(ABOUT_LAYOUT, 0, true);
+    if (box == 0) return;  // the desktop could not make it
     desk_dialog_set_picture(box, ABOUT_PICTURE,
                             {gui_about_picture(), ABOUT_PICTURE_SIZE * ABOUT_PICTURE_SIZE});
     // The main frame waits behind the box, but for its picture and a request to close.
