@@ -156,9 +156,19 @@ int mapper96_save_state(StateIoMode mode, FILE* file) {
            || state_require(only_bits(mapper96_register, 4) && mapper96_register <= chr_4k_last);
 }
 
+void mapper96_init() {
+    mapper_hooks.cpu_write = mapper96_cpu_write;
+    mapper_hooks.ppu_address_change = mapper96_ppu_address_change;
+    mapper_hooks.nametable_read = mapper96_nametable_read;
+    mapper_set_registers(bytes_of(mapper96_register), mapper96_save_state);
+    if (machine_powering_on()) mapper96_select(0);
+}
+
 }  // namespace
 
 void bandai_init() {
+    if (board_type == BANDAI_MAPPER96) return mapper96_init();
+
     mapper_hooks.cpu_write = bandai_cpu_write;
     mapper_hooks.cpu_cycle = bandai_cpu_cycle;
     mapper_set_registers(bytes_of(regs), bandai_save_state);
@@ -173,12 +183,4 @@ void bandai_init() {
         cart_info.battery_pages = 1;
     }
     if (cart_info.quirk == BATTERY_RAM) cart_info.prg_ram_pages = cart_info.battery_pages = 1;
-}
-
-void mapper96_init() {
-    mapper_hooks.cpu_write = mapper96_cpu_write;
-    mapper_hooks.ppu_address_change = mapper96_ppu_address_change;
-    mapper_hooks.nametable_read = mapper96_nametable_read;
-    mapper_set_registers(bytes_of(mapper96_register), mapper96_save_state);
-    if (machine_powering_on()) mapper96_select(0);
 }

@@ -20,13 +20,11 @@ void mapper183_init();
 void mapper208_init();
 
 // Namco and Bandai
-enum NamcoType { NAMCO_206 = 3, NAMCO_95, NAMCO_88, NAMCO_154 = 7 };
-enum BandaiType { BANDAI_FCG = 3, BANDAI_EEPROM128, BANDAI_EEPROM256, BANDAI_EEPROM256_128 };
-void namco163_init();
-void namco118_init();
-void mapper76_init();
+enum NamcoType { NAMCO_163 = 2, NAMCO_206, NAMCO_95, NAMCO_88, NAMCO_76, NAMCO_154 };
+enum BandaiType { BANDAI_MAPPER96 = 2, BANDAI_FCG, BANDAI_EEPROM128, BANDAI_EEPROM256, BANDAI_EEPROM256_128 };
+void namco_init();
+void namco118_init();  // the types after NAMCO_163, which namco_init hands on
 void bandai_init();
-void mapper96_init();
 
 // Irem, Jaleco, Kaiser and Sachen
 enum IremType : uint8_t { IREM_MAPPER32 = 2, IREM_MAPPER65 = 5, IREM_MAPPER77, IREM_MAPPER97 };
@@ -61,8 +59,9 @@ void kaiser_init();
 void sachen_init();
 
 // Latches and register files
-enum Mapper3Type : uint8_t { CNROM_MAPPER3, CNROM_MAPPER185 };
-enum Mapper70Type : uint8_t { LATCH_MAPPER70, LATCH_MAPPER152 };
+enum Mapper3Type : uint8_t { CNROM_MAPPER3 = 2, CNROM_MAPPER185 };
+enum Mapper70Type : uint8_t { LATCH_MAPPER70 = 2, LATCH_MAPPER152 };
+enum Mapper112Type : uint8_t { REGISTERS_MAPPER112 = 2, REGISTERS_MAPPER193 };
 enum Mapper177Type : uint8_t { MAPPER177_PLAIN = 2, MAPPER177_AT_5000 = 3 };       // database variants
 enum Mapper178Type : uint8_t { MAPPER178_PLAIN = 2, MAPPER178_ALSO_AT_8000 = 3 };  // likewise
 void mapper3_init();
@@ -86,7 +85,6 @@ void mapper176_init();
 void mapper177_init();
 void mapper178_init();
 void mapper186_init();
-void mapper193_init();
 void mapper232_init();
 
 // Konami

@@ -60,17 +60,19 @@ int mapper76_save_state(StateIoMode mode, FILE* file) {
            || state_require(regs.bank_select <= 7 && only_bits(regs.prg_mode, PRG_C000));
 }
 
-}  // namespace
-
-void namco118_init() {
-    mapper_hooks.cpu_write = namco118_cpu_write;
-    mapper_set_registers(bytes_of(namco118_bank_select), namco118_save_state);
-    if (machine_powering_on()) namco118_bank_select = 0;
-    if (board_type == NAMCO_154) set_mirroring(MIRROR_SINGLE_PAGE0);
-}
-
 void mapper76_init() {
     mapper_hooks.cpu_write = mapper76_cpu_write;
     mapper_set_registers(bytes_of(mapper76_registers), mapper76_save_state);
     if (machine_powering_on()) mapper76_registers = {};
+}
+
+}  // namespace
+
+void namco118_init() {
+    if (board_type == NAMCO_76) return mapper76_init();
+
+    mapper_hooks.cpu_write = namco118_cpu_write;
+    mapper_set_registers(bytes_of(namco118_bank_select), namco118_save_state);
+    if (machine_powering_on()) namco118_bank_select = 0;
+    if (board_type == NAMCO_154) set_mirroring(MIRROR_SINGLE_PAGE0);
 }

@@ -258,7 +258,9 @@ int namco163_save_state(StateIoMode mode, FILE* file) {
 
 }  // namespace
 
-void namco163_init() {
+void namco_init() {
+    if (board_type != NAMCO_163) return namco118_init();
+
     mapper_hooks.cpu_write = namco163_cpu_write;
     mapper_hooks.cpu_read = namco163_cpu_read;
     mapper_hooks.cpu_cycle = namco163_cpu_cycle;

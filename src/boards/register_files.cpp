@@ -116,16 +116,15 @@ int mapper186_save_state(StateIoMode mode, FILE* file) {
 }  // namespace
 
 void mapper112_init() {
+    set_mirroring(MIRROR_VERTICAL);
+    if (board_type == REGISTERS_MAPPER193) {
+        install_board(mapper193_cpu_write, LOW_WRITES);
+        if (machine_powering_on()) prg_map_32k(prg_32k_last);
+        return;
+    }
     install_board(mapper112_cpu_write);
     mapper_set_registers(bytes_of(mapper112_registers), mapper112_save_state);
-    set_mirroring(MIRROR_VERTICAL);
     if (machine_powering_on()) mapper112_registers = {};
-}
-
-void mapper193_init() {
-    install_board(mapper193_cpu_write, LOW_WRITES);
-    set_mirroring(MIRROR_VERTICAL);
-    if (machine_powering_on()) prg_map_32k(prg_32k_last);
 }
 
 void mapper120_init() {

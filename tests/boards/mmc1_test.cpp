@@ -40,6 +40,8 @@ TEST(Mmc1, Banks) {
         {"a reset write drops the bits so far and fixes the last bank", plain,
          serial(CONTROL, 0x03) + serial(PRG, 2) + BusWrites{{PRG, 1}, {PRG, 0x80}} + serial(CHR0, 2),
          prg_16k(2, 7), chr_8k(1), PAGES_HORIZONTAL},
+        {"a reset write moves only $C000", plain,
+         serial(CONTROL, 0x08) + serial(PRG, 3) + BusWrites{{PRG, 0x80}}, prg_16k(0, 7)},
         {"upper 256 KB", with_chr_ram(4, 512), serial(CHR0, 0x10) + serial(PRG, 2), prg_16k(18, 31)},
         {"no upper half to select", with_chr_ram(4), serial(CHR0, 0x10), prg_16k(0, 7)},
         {.what = "RAM disabled",
@@ -59,6 +61,20 @@ TEST(Mmc1, MissesTheSecondWriteOfAResettingIncrement) {
     run_instructions(1);
     poke(serial(PRG, 3));
     EXPECT_EQ(prg_banks(), prg_16k(3, 7));
+}
+
+// The reset button leaves the chip alone, half-loaded shift register and all.
+TEST(Mmc1, OnlyAPowerOnClearsTheRegisters) {
+    for (const auto& [kind, banks] : {std::pair{RESET_SOFT, prg_16k(0, 3)},
+                                      {RESET_HARD, prg_16k(0, 7)},
+                                      {RESET_MODE_CHANGE, prg_16k(0, 7)}}) {
+        boot(plain);
+        poke(serial(CONTROL, 0x08));
+        poke({{PRG, 1}, {PRG, 1}});
+        reset(kind);
+        poke({{PRG, 0}, {PRG, 0}, {PRG, 0}});
+        EXPECT_EQ(prg_banks(), banks) << kind;
+    }
 }
 
 TEST(Mmc1, BatteryKeepsAllFourRamPages) {

@@ -40,6 +40,17 @@ TEST(Namco118, State) {
     }
 }
 
+TEST(Namco118, OnlyAPowerOnClearsTheSelectRegister) {
+    for (const auto& [kind, banks] :
+         {std::pair{RESET_SOFT, Prg{5, 1, 14, 15}}, {RESET_HARD, Prg{0, 1, 14, 15}}}) {
+        boot(namco(206));
+        poke(0x8000, 6);
+        reset(kind);
+        poke(0x8001, 5);
+        EXPECT_EQ(prg_banks(), banks) << kind;
+    }
+}
+
 TEST(Namco163, BanksAndTheSoundPort) {
     const BusWrites nametables{{0xC000, 0xE1}, {0xC800, 5}, {0xD000, 0xFE}, {0xD800, 0xE0}};
     const BusWrites two_bytes{{0xF800, 0xFF}, {0x4800, 0x12}, {0x4FFF, 0x34}};
@@ -94,6 +105,26 @@ TEST(Namco163, ANametableInChrRomIsNotWrittenAndComesBackFromAState) {
     expect_board_byte_refused(165, 128);  // the sound address
     expect_board_byte_refused(167, 8);    // the first channel
     expect_board_byte_refused(579, 1);    // a channel that plays without a period
+}
+
+// The reset button empties the sound RAM, but the nametable sources and the counter stay.
+TEST(Namco163, ResetKinds) {
+    for (const ResetKind kind : {RESET_SOFT, RESET_HARD}) {
+        boot(namco(19));
+        poke({{0xC800, 5}, {0x5000, 0x34}, {0x5800, 0x12}, {0xF800, 0x85}, {0x4800, 0x66}});
+        reset(kind);
+        const bool kept = kind == RESET_SOFT;
+        EXPECT_EQ(peek(0x5000), kept ? 0x34 : 0);
+        EXPECT_EQ(peek(0x5800), kept ? 0x12 : 0);
+        if (kept) {
+            EXPECT_EQ(nametable_pages()[1], -1);
+        }
+        poke({{0x4800, 0x11}, {0x4800, 0x22}, {0xF800, 0x80}});  // to RAM 0 and 1, one after the other
+        EXPECT_EQ(peek(0x4800), 0x11) << kind;
+        EXPECT_EQ(peek(0x4800), 0x22) << kind;
+        poke(0xF800, 0x85);
+        EXPECT_EQ(peek(0x4800), 0) << kind;
+    }
 }
 
 TEST(Namco163, TheIrqFollowsTheEndOfTheCountByOneCycle) {
