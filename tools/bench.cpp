@@ -15,12 +15,12 @@
 #include "cartridge/mmc3.h"
 #include "core/bus.h"
 #include "core/cpu.h"
-#include "core/general_settings.h"
 #include "core/host.h"
 #include "core/machine.h"
 #include "core/ppu.h"
 #include "output/audio.h"
 #include "output/video.h"
+#include "platform/headless/headless.h"
 
 namespace {
 
@@ -234,11 +234,7 @@ int main(int argc, char** argv) {
     const bool brief = argc == 2 && std::string_view(argv[1]) == "--brief";
     if (!brief && benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
-    machine_fixed_seed = 1;
-    machine_load_settings();
-    general_settings.audio_enabled = 0;
-    video_settings.renderer = RENDERER_SOFTWARE;
-    video_settings.filter = FILTER_NONE;
+    headless_load_settings();
     video_settings.scale = 1;
     if (machine_init(DEMO_PATH)) machine_shutdown(1);
 

@@ -19,6 +19,7 @@
 #include "frontend/settings_words.h"
 #include "output/audio.h"
 #include "output/video.h"
+#include "platform/headless/headless.h"
 #include "state/slots.h"
 #include "util/files.h"
 
@@ -199,11 +200,7 @@ void write_wav(FILE* file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    machine_fixed_seed = 1;
-    machine_load_settings();
-    general_settings.audio_enabled = 0;
-    video_settings.renderer = RENDERER_SOFTWARE;
-    video_settings.filter = FILTER_NONE;
+    headless_load_settings();
     video_settings.overscan_default = 0;
 
     Options options;

@@ -88,8 +88,7 @@ void refresh_slots() {
     desk_redraw(DESK_SLOT_COMBO);
 }
 
-void refresh_video() {
-    const VideoSettings& video = video_settings;
+void refresh_size_and_overscan(const VideoSettings& video) {
     gui_menu_enable(CMD_SIZE_1X, video.filter == FILTER_NONE);
     check_one(CMD_SIZE_1X, CMD_SIZE_1X + 3, video.fullscreen ? -1 : CMD_SIZE_1X - 1 + video.scale);
 
@@ -99,7 +98,9 @@ void refresh_video() {
                                                : CMD_OVERSCAN_DEFAULT);
     check_one(CMD_OVERSCAN_DEFAULT_ON, CMD_OVERSCAN_DEFAULT_OFF,
               video.overscan_default ? CMD_OVERSCAN_DEFAULT_ON : CMD_OVERSCAN_DEFAULT_OFF);
+}
 
+void refresh_filters_and_palette(const VideoSettings& video) {
     // The hq filters draw only into 32-bit pixels.
     for (uint16_t command = CMD_FILTER_HQ2X; command <= CMD_FILTER_HQ2X + 2; ++command)
         gui_menu_enable(command, video.bits_per_pixel >= 32);
@@ -113,9 +114,11 @@ void refresh_video() {
     }
     check_one(CMD_FILTER_NONE, CMD_FILTER_NTSC_RGB, filter_item);
     check_one(CMD_PALETTE_PAL, CMD_PALETTE_PAL + PALETTE_GREEN, CMD_PALETTE_PAL + video.palette);
+}
 
-    // The Cube and vsync, fullscreen and stretching belong to OpenGL; the Cube's drag would take the
-    // mouse from a Zapper.
+// The Cube and vsync, fullscreen and stretching belong to OpenGL; the Cube's drag would take the mouse
+// from a Zapper.
+void refresh_renderer(const VideoSettings& video) {
     check_one(CMD_RENDER_SOFTWARE, CMD_RENDER_OPENGL_BILINEAR, CMD_RENDER_SOFTWARE + video.renderer);
     const bool opengl = uses_opengl();
     const bool cube_allowed = opengl && !has_zapper();
@@ -132,6 +135,12 @@ void refresh_video() {
     gui_menu_check(CMD_CUBE, gl_output.cube != 0);
     check_one(CMD_VSYNC_ON, CMD_VSYNC_OFF, video.vsync ? CMD_VSYNC_ON : CMD_VSYNC_OFF);
     gui_menu_check(CMD_STRETCH, gl_output.keep_aspect == 0 && opengl);
+}
+
+void refresh_video() {
+    refresh_size_and_overscan(video_settings);
+    refresh_filters_and_palette(video_settings);
+    refresh_renderer(video_settings);
 }
 
 }  // namespace

@@ -102,7 +102,6 @@ int32_t character_key_code(char c) {
 
 }  // namespace
 
-const InputNames input_special_keys = special_keys;
 const InputNames input_joystick_ids = joystick_ids;
 const InputNames input_joystick_controls = joystick_controls;
 

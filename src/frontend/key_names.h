@@ -23,9 +23,6 @@ struct InputName {
 
 using InputNames = std::span<const InputName>;
 
-// The keys whose names say more than the character they type.
-extern const InputNames input_special_keys;
-
 // "NULL" (255), then "JOYSTICKID1".."JOYSTICKID15" for the ids 0..14.
 extern const InputNames input_joystick_ids;
 

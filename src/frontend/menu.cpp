@@ -117,7 +117,6 @@ constexpr Accelerator ACCELERATORS[] = {
 };
 // clang-format on
 
-std::bitset<MENU_COMMAND_END> checked;
 std::bitset<MENU_COMMAND_END> greyed;
 
 }  // namespace
@@ -139,9 +138,7 @@ std::optional<uint16_t> gui_translate_accelerator(const DeskEvent& event) {
 }
 
 void gui_menu_check(uint16_t command, bool on) {
-    if (command >= MENU_COMMAND_END) return;
-    checked[command] = on;
-    desk_menu_check(command, on);
+    if (command < MENU_COMMAND_END) desk_menu_check(command, on);
 }
 
 void gui_menu_enable(uint16_t command, bool enabled) {
@@ -150,5 +147,4 @@ void gui_menu_enable(uint16_t command, bool enabled) {
     desk_menu_enable(command, enabled);
 }
 
-bool gui_menu_checked(uint16_t command) { return command < MENU_COMMAND_END && checked[command]; }
 bool gui_menu_enabled(uint16_t command) { return command < MENU_COMMAND_END && !greyed[command]; }

@@ -97,8 +97,7 @@ extern const std::span<const Accelerator> gui_accelerators;
 // The command of a key press that the accelerator table holds, unless its menu item is greyed.
 [[nodiscard]] std::optional<uint16_t> gui_translate_accelerator(const DeskEvent& event);
 
-// The menu's state, kept here as well as on the desktop.
+// The menu's state, on the desktop; which items are greyed is kept here as well.
 void gui_menu_check(uint16_t command, bool on);
 void gui_menu_enable(uint16_t command, bool enabled);
-[[nodiscard]] bool gui_menu_checked(uint16_t command);
 [[nodiscard]] bool gui_menu_enabled(uint16_t command);

@@ -30,31 +30,12 @@ void send_key(ButtonState state, uint16_t code) {
     if (port2_key_event) port2_key_event(state, code, INPUT_KEYBOARD, port2);
 }
 
-// Holding Ctrl stops the machine on the present picture; Left and Right then step through the snapshots.
-void begin_browsing() {
-    if (timeline.browsing) return;
-    machine_set_paused(true);
-    timeline.browsing = 1;
-    if (timeline.count) timeline_stash_screen();
-}
-
-// Letting go of Ctrl goes on from the snapshot shown, or from the present on the newest position.
-void end_browsing() {
-    if (!timeline.browsing) return;
-    if (timeline.count) {
-        const int position = desk_trackbar_position();
-        if (position >= 0 && position != timeline.count - 1) timeline_restore(position);
-    }
-    desk_focus_video();
-    timeline.browsing = 0;
-    machine_set_paused(false);
-}
-
 // Returns whether the key is the front end's own.
 bool front_end_key_down(uint16_t code) {
     switch (code) {
         case vk::SHIFT: pace_fast_forward_on(); return true;
-        case vk::CONTROL: begin_browsing(); return true;
+        // Holding Ctrl browses the timeline; Left and Right then step through the snapshots.
+        case vk::CONTROL: gui_timeline_hold(timeline.browsing); return true;
         case vk::ESCAPE:
             if (video_settings.fullscreen == 1) gui_toggle_fullscreen();
             return true;
@@ -75,7 +56,7 @@ bool front_end_key_down(uint16_t code) {
 bool front_end_key_up(uint16_t code) {
     switch (code) {
         case vk::SHIFT: pace_fast_forward_off(); return true;
-        case vk::CONTROL: end_browsing(); return true;
+        case vk::CONTROL: gui_timeline_let_go(timeline.browsing); return true;
         default: return false;
     }
 }

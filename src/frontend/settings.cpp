@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <functional>
+#include <span>
 #include <string>
 
 #include "cartridge/cartridge.h"
@@ -16,6 +17,7 @@
 #include "output/video.h"
 #include "state/slots.h"
 #include "util/files.h"
+#include "util/os.h"
 
 namespace {
 
@@ -153,6 +155,10 @@ bool same_key(std::string_view read, std::string_view known) {
 
 std::string in_base_folder(std::string_view name) { return base_folder + "/" + std::string(name); }
 
+// Only a missing file is written afresh: one that is there but cannot be read still holds the user's
+// settings.
+bool is_missing(const std::string& path) { return os_file_kind(path) == FileKind::MISSING; }
+
 // Hands each "key = value" line to `apply`, both without blanks. Comments, empty and broken lines are
 // skipped; nothing a file holds makes reading fail.
 void read_settings(FILE* file, const std::function<void(std::string_view, std::string_view)>& apply) {
@@ -241,8 +247,6 @@ std::string game_file_path() {
 
 }  // namespace
 
-const std::span<const SettingsEntry> settings_main_entries = main_entries;
-
 const SettingsEntry* settings_find_entry(std::string_view key) {
     std::string stripped(key);
     strip_blanks(stripped);
@@ -292,9 +296,10 @@ void settings_load_all() {
     settings_set_defaults();
     if (machine_ensure_folder(base_folder)) return;
     settings_load_input_file();
-    const File file = file_open(in_base_folder(MAIN_FILE), READ_MODE);
-    if (!file) return settings_save_main_file();
-    read_entries(file.get(), main_entries);
+    const std::string path = in_base_folder(MAIN_FILE);
+    const File file = file_open(path, READ_MODE);
+    if (file) return read_entries(file.get(), main_entries);
+    if (is_missing(path)) settings_save_main_file();
 }
 
 void settings_save_main_file() {
@@ -310,8 +315,12 @@ void settings_save_main_file() {
 }
 
 void settings_load_input_file() {
-    const File file = file_open(in_base_folder(INPUT_FILE), READ_MODE);
-    if (!file) return settings_save_input_file();
+    const std::string path = in_base_folder(INPUT_FILE);
+    const File file = file_open(path, READ_MODE);
+    if (!file) {
+        if (is_missing(path)) settings_save_input_file();
+        return;
+    }
     read_settings(file.get(), [](std::string_view key, std::string_view value) {
         for (const SettingsEntry& entry : device_entries) {
             if (same_key(key, entry.key)) {

@@ -4,7 +4,6 @@
 // whole through a temporary file, so that a failed write leaves the old one.
 
 #include <cstdint>
-#include <span>
 #include <string_view>
 
 #include "frontend/settings_words.h"
@@ -18,8 +17,6 @@ struct SettingsEntry {
     uint8_t (*get)();
     void (*set)(uint8_t value);
 };
-
-extern const std::span<const SettingsEntry> settings_main_entries;
 
 // The entry whose key is `key` once blanks are dropped from both; null when none is.
 [[nodiscard]] const SettingsEntry* settings_find_entry(std::string_view key);

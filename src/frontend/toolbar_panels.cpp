@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/host.h"
 #include "core/machine.h"
 #include "frontend/commands.h"
 #include "frontend/gui.h"
 #include "frontend/input_dialogs.h"
-#include "output/video.h"
 #include "state/slots.h"
 #include "state/timeline.h"
 
@@ -58,22 +58,8 @@ void slot_panel_event(const DeskEvent& event) {
 void timeline_event(const DeskEvent& event) {
     if (!timeline.dragging) desk_focus_video();
     switch (event.notice) {
-        case NOTICE_THUMB_GRABBED:
-            if (timeline.dragging) return;
-            machine_set_paused(true);
-            timeline.dragging = 1;
-            if (timeline.count) timeline_stash_screen();
-            return;
-        case NOTICE_THUMB_RELEASED:
-            if (!timeline.dragging) return;
-            if (timeline.count) {
-                const int position = desk_trackbar_position();
-                if (position >= 0 && position != timeline.count - 1) timeline_restore(position);
-            }
-            desk_focus_video();
-            timeline.dragging = 0;
-            machine_set_paused(false);
-            return;
+        case NOTICE_THUMB_GRABBED: gui_timeline_hold(timeline.dragging); return;
+        case NOTICE_THUMB_RELEASED: gui_timeline_let_go(timeline.dragging); return;
         case NOTICE_THUMB_MOVED: gui_timeline_preview(std::max(event.value, 0)); return;
         default: return;
     }
@@ -91,6 +77,24 @@ DeskItemLook slot_item_look(int item, bool highlighted) {
 }
 
 }  // namespace
+
+void gui_timeline_hold(uint8_t& held) {
+    if (held) return;
+    machine_set_paused(true);
+    held = 1;
+    if (timeline.count) timeline_stash_screen();
+}
+
+void gui_timeline_let_go(uint8_t& held) {
+    if (!held) return;
+    if (timeline.count) {
+        const int position = desk_trackbar_position();
+        if (position >= 0 && position != timeline.count - 1) timeline_restore(position);
+    }
+    desk_focus_video();
+    held = 0;
+    machine_set_paused(false);
+}
 
 void gui_toolbar_event(const DeskEvent& event) {
     if (event.code == DESK_TIMELINE_BAR || event.code == DESK_TIMELINE_PANEL) {

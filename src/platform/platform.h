@@ -72,8 +72,6 @@ void desk_place(DeskWindow window, DeskRect rect);
 void desk_show(DeskWindow window, bool shown);
 void desk_focus_video();
 void desk_set_title(std::string_view title);
-// Asks the front end to repaint the picture, through a DESK_REPAINT event.
-void desk_invalidate_video();
 
 // Fullscreen: the main frame loses its caption, border and menu and stays on top; or regains them.
 void desk_set_frame_fullscreen(bool fullscreen);

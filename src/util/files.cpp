@@ -6,6 +6,8 @@ File file_open(const std::string& path, const char* mode) { return File(std::fop
 
 int file_replace(const std::string& path, const char* mode, const std::function<int(FILE*)>& write) {
     const std::string temporary = path + ".tmp";
+    // One left by a save that was cut short may belong to another user, who alone may write it.
+    std::remove(temporary.c_str());
     File file = file_open(temporary, mode);
     if (!file) return 1;
     const bool written =

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 #include "cartridge/gamedb.h"
 #include "support/board_cases.h"
@@ -163,6 +164,30 @@ TEST(Battery, FailedWriteIsReportedAndKeepsTheOldFile) {
     EXPECT_EQ(cart_save_battery(), 1);
     EXPECT_EQ(GetCapturedStderr(), "error on write battery file " + battery_path() + "\n");
     EXPECT_EQ(read_file(battery_path()), Bytes(8 * KB, 0));
+    EXPECT_FALSE(fs::exists(battery_path() + ".tmp"));
+}
+
+TEST(Battery, OldFileSurvivesAReadOnlyFolderAndAKillMidWrite) {
+    boot({.battery = true});
+    poke(0x6000, 1);
+    ASSERT_EQ(cart_save_battery(), 0);
+    Bytes old(8 * KB, 0);
+    old[0] = 1;
+    poke(0x6000, 2);
+
+    CaptureStderr();
+    EXPECT_EQ(save_as_stranger(cart_save_battery), 1);
+    EXPECT_EQ(GetCapturedStderr(), "error on write battery file " + battery_path() + "\n");
+    EXPECT_EQ(read_file(battery_path()), old);
+
+    for (const size_t room : {size_t{1}, 4 * KB, 8 * KB - 1}) {
+        EXPECT_TRUE(killed_at_size(room, [] { std::ignore = cart_save_battery(); })) << room;
+        EXPECT_EQ(read_file(battery_path()), old);
+        EXPECT_EQ(read_file(battery_path() + ".tmp").size(), room);
+    }
+    ASSERT_EQ(cart_save_battery(), 0);
+    old[0] = 2;
+    EXPECT_EQ(read_file(battery_path()), old);
     EXPECT_FALSE(fs::exists(battery_path() + ".tmp"));
 }
 

@@ -238,6 +238,76 @@ TEST_F(SettingsTest, FailedWriteKeepsTheOldFile) {
     EXPECT_FALSE(fs::exists(in_folder("input.cfg.tmp")));
 }
 
+// Whatever stops a save, each file is left whole: as it was, or as the save meant it to be.
+TEST_F(SettingsTest, OldFilesSurviveAReadOnlyFolderAndAKillMidWrite) {
+    const std::array<std::string, 3> names = {"Tovak.cfg", "input.cfg", "pgs/Mario.pgs"};
+    const auto texts = [&] {
+        std::array<std::string, 3> files;
+        for (size_t file = 0; file < names.size(); ++file) files[file] = text_of(names[file]);
+        return files;
+    };
+    const auto save_all = [] {
+        settings_save_main_file();
+        settings_save_game_file();
+    };
+    set_rom_path("/games/Mario.nes");
+    settings_load_all();
+    settings_save_game_file();
+    const auto old = texts();
+    ASSERT_GT(old[1].size(), old[0].size() + 10);
+    video_settings.palette = PALETTE_GREEN;
+    port1.keyboard_codes[PAD_A] = 'K';
+    state_slots.current_slot = 3;
+
+    CaptureStderr();
+    EXPECT_EQ(save_as_stranger([&save_all] {
+                  save_all();
+                  return 0;
+              }),
+              0);
+    EXPECT_EQ(GetCapturedStderr(), "ERROR: File not found : Tovak.cfg");
+    EXPECT_EQ(texts(), old);
+
+    save_all();
+    const auto saved = texts();
+    // The save, the size at which it is killed, and which files it had replaced by then.
+    const std::tuple<void (*)(), size_t, std::array<bool, 3>> kills[] = {
+        {settings_save_main_file, 1, {}},
+        {settings_save_main_file, old[0].size() - 1, {}},
+        {settings_save_main_file, old[0].size() + 10, {true, false, false}},
+        {settings_save_game_file, old[2].size() / 2, {}},
+    };
+    for (const auto& [save, room, replaced] : kills) {
+        for (size_t file = 0; file < names.size(); ++file) write_text(names[file], old[file]);
+        EXPECT_TRUE(killed_at_size(room, save)) << room;
+        const auto now = texts();
+        for (size_t file = 0; file < names.size(); ++file) {
+            EXPECT_EQ(now[file], replaced[file] ? saved[file] : old[file]) << names[file] << " at " << room;
+        }
+    }
+    save_all();
+    EXPECT_EQ(texts(), saved);
+    for (const std::string& name : names) EXPECT_FALSE(fs::exists(in_folder(name + ".tmp"))) << name;
+}
+
+// A file that is there but cannot be read is not written over with the defaults.
+TEST_F(SettingsTest, UnreadableFilesAreLeftAlone) {
+    if (!is_superuser()) GTEST_SKIP() << "only the superuser can save as another user";
+    write_text("Tovak.cfg", "palette = green\r\n");
+    write_text("input.cfg", "controller 2 = zapper\r\n");
+    for (const char* name : {"Tovak.cfg", "input.cfg"}) {
+        fs::permissions(in_folder(name), fs::perms::owner_read | fs::perms::owner_write);
+    }
+    fs::permissions(base_folder, fs::perms::all);
+    EXPECT_EQ(save_as_stranger([] {
+                  settings_load_all();
+                  return video_settings.palette == PALETTE_NTSC && port2.device == PORT_DISABLED ? 0 : 1;
+              }),
+              0);
+    EXPECT_EQ(text_of("Tovak.cfg"), "palette = green\r\n");
+    EXPECT_EQ(text_of("input.cfg"), "controller 2 = zapper\r\n");
+}
+
 TEST_F(SettingsTest, WithoutABaseFolderTheDefaultsStand) {
     write_text("Tovak.cfg", "palette = green\n");
     base_folder = in_folder("Tovak.cfg") + "/Tovak";  // under a file: cannot be made

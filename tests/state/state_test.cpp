@@ -57,6 +57,19 @@ TEST(StateFile, Layout) {
     }
 }
 
+// The board's block, then the MMC3 counter's record, stand right before the picture.
+TEST(StateFile, BoardBlockAndCounterRecordComeBeforeThePreview) {
+    boot({.mapper = 4});
+    poke({{0x8000, 0x06}, {0xC000, 0x5A}, {0xC001, 0}, {0xE001, 0}});
+    const Bytes file = save_state();
+    const size_t board = board_block_offset();
+    ASSERT_EQ(state_slots.preview_offset, board + 4 + 13);
+    ASSERT_EQ(file.size(), state_slots.preview_offset + 122880);
+    // reserved, bank select, PRG mode, CHR mode; then present, delay threshold, counter, latch, reload,
+    // enabled
+    EXPECT_EQ(Bytes(&file[board], &file[board + 10]), (Bytes{0, 6, 0, 0, 1, 0, 0, 0x5A, 1, 1}));
+}
+
 TEST(StateFile, CutBeforeThePreviewIsRefusedAndChangesNothing) {
     boot_game({.mapper = 4, .chr_kb = 0, .battery = true});
     const Bytes old = save_state();
@@ -290,6 +303,59 @@ TEST(Slots, FailedSaveKeepsTheOldFile) {
     EXPECT_TRUE(read_file(slot_file(0)) == old);
     EXPECT_EQ(state_slots.used, (std::array<uint8_t, 6>{1}));
     EXPECT_FALSE(fs::exists(slot_file(1)));
+}
+
+TEST(Slots, OldFileSurvivesAReadOnlyFolderAndAKillMidWrite) {
+    boot_game();
+    state_slots.current_slot = 0;
+    ASSERT_EQ(state_save_slot(), 0);
+    const Bytes old = read_file(slot_file(0));
+    const uint8_t saved_frames = cpu_ram[NMI_COUNT];
+    run_frames(1);
+
+    CaptureStderr();
+    const int failures = save_as_stranger([] {
+        int count = 0;
+        for (const unsigned slot : {0, 1}) {
+            state_slots.current_slot = slot;
+            count += state_save_slot();
+        }
+        return count;
+    });
+    EXPECT_EQ(failures, 2);
+    EXPECT_EQ(GetCapturedStderr(), "error on write save state\nerror on write save state\n");
+    EXPECT_FALSE(fs::exists(slot_file(1)));
+
+    state_slots.current_slot = 0;
+    for (const size_t room : {size_t{1}, PREVIEW, old.size() - 1}) {
+        EXPECT_TRUE(killed_at_size(room, [] { std::ignore = state_save_slot(); })) << room;
+        EXPECT_EQ(read_file(slot_file(0) + ".tmp").size(), room);
+    }
+    EXPECT_TRUE(read_file(slot_file(0)) == old);
+    state_scan_slots();
+    EXPECT_EQ(state_slots.used, (std::array<uint8_t, 6>{1}));
+    ASSERT_EQ(state_load_slot(), 0);
+    EXPECT_EQ(cpu_ram[NMI_COUNT], saved_frames);
+
+    run_frames(1);
+    ASSERT_EQ(state_save_slot(), 0);
+    EXPECT_EQ(read_file(slot_file(0)).size(), old.size());
+    EXPECT_FALSE(fs::exists(slot_file(0) + ".tmp"));
+    ASSERT_EQ(state_load_slot(), 0);
+    EXPECT_EQ(cpu_ram[NMI_COUNT], saved_frames + 1);
+}
+
+// As when a save run by another user was killed: its temporary file is not ours to write.
+TEST(Slots, ATemporaryFileLeftByAnotherUserDoesNotBlockTheSave) {
+    if (!is_superuser()) GTEST_SKIP() << "only the superuser can save as another user";
+    boot_game();
+    state_slots.current_slot = 0;
+    fs::create_directory(base_folder + "/save");
+    fs::permissions(base_folder + "/save", fs::perms::all);
+    write_file(slot_file(0) + ".tmp", {1, 2, 3});
+    EXPECT_EQ(save_as_stranger(state_save_slot), 0);
+    EXPECT_EQ(read_file(slot_file(0)).size(), PREVIEW + 256 * 240 * 2);
+    EXPECT_FALSE(fs::exists(slot_file(0) + ".tmp"));
 }
 
 TEST(Slots, APathThatDoesNotFitIsRefusedNotCutShort) {

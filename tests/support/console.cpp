@@ -9,6 +9,7 @@
 #include "core/apu.h"
 #include "frontend/gui.h"
 #include "output/video.h"
+#include "platform/headless/headless.h"
 #include "state/slots.h"
 #include "util/bytes.h"
 
@@ -22,11 +23,7 @@ void require(bool condition, const char* what) {
 
 void start_emulator() {
     if (!prg_rom.empty()) return;
-    machine_fixed_seed = 1;
-    machine_load_settings();
-    general_settings.audio_enabled = 0;
-    video_settings.renderer = RENDERER_SOFTWARE;
-    video_settings.filter = FILTER_NONE;
+    headless_load_settings();
     video_settings.scale = 1;
     base_folder = test_folder();
     require(machine_init("") == 0, "start");

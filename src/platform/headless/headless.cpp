@@ -3,6 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/general_settings.h"
+#include "core/machine.h"
+#include "output/video.h"
+
 HeadlessDesktop headless;
 
 namespace {
@@ -106,10 +110,6 @@ void desk_place(DeskWindow window, DeskRect rect) {
 void desk_show(DeskWindow window, bool shown) { window_of(window).shown = shown; }
 void desk_focus_video() { headless.video_focused = true; }
 void desk_set_title(std::string_view title) { headless.title = title; }
-void desk_invalidate_video() {
-    ++headless.video_invalidations;
-    headless.events.push_back({.kind = DESK_REPAINT});
-}
 
 void desk_set_frame_fullscreen(bool fullscreen) {
     headless.fullscreen_frame = fullscreen;
@@ -256,4 +256,12 @@ void desk_pin_thread(unsigned processor) { headless.pinned_processor = processor
 
 std::optional<JoystickReading> desk_read_joystick(unsigned id) {
     return id < headless.joysticks.size() ? headless.joysticks[id] : std::nullopt;
+}
+
+void headless_load_settings() {
+    machine_fixed_seed = 1;
+    machine_load_settings();
+    general_settings.audio_enabled = 0;
+    video_settings.renderer = RENDERER_SOFTWARE;
+    video_settings.filter = FILTER_NONE;
 }

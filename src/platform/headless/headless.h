@@ -72,7 +72,6 @@ struct HeadlessDesktop {
     DeskRect monitor{0, 0, 1920, 1080};
     bool cursor_shown = true;
     bool video_focused;
-    int video_invalidations;
     std::map<uint16_t, HeadlessMenuItem> menu;
     std::vector<uint16_t> menu_order;  // the commands as the menu lists them
 
@@ -110,3 +109,7 @@ struct HeadlessDesktop {
     [[nodiscard]] HeadlessDialog* dialog(const std::string& wanted = {});
 };
 extern HeadlessDesktop headless;
+
+// The settings a run without a desktop starts from, the same on every run: those of the files and the
+// defaults, with the random numbers from a fixed seed, no sound, and the software picture unfiltered.
+void headless_load_settings();

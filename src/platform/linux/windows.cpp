@@ -69,7 +69,7 @@ public:
     QPaintEngine* paintEngine() const override { return nullptr; }
 
 protected:
-    void paintEvent(QPaintEvent*) override { desk_invalidate_video(); }
+    void paintEvent(QPaintEvent*) override { queue_event({.kind = DESK_REPAINT}); }
     void mouseMoveEvent(QMouseEvent* event) override {
         const QPoint at = event->position().toPoint();
         queue_event({.kind = DESK_MOUSE_MOVE, .x = at.x(), .y = at.y(), .in_video_child = true});
@@ -497,7 +497,6 @@ void desk_focus_video() {
 }
 
 void desk_set_title(std::string_view title) { frame->setWindowTitle(to_qt(title)); }
-void desk_invalidate_video() { queue_event({.kind = DESK_REPAINT}); }
 
 void desk_set_frame_fullscreen(bool fullscreen) {
     fullscreen_frame = fullscreen;

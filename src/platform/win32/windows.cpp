@@ -448,7 +448,6 @@ void desk_focus_video() { SetFocus(windows[DESK_VIDEO_CHILD]); }
 void desk_set_title(std::string_view title) {
     SetWindowTextA(windows[DESK_MAIN_FRAME], text_of(title).c_str());
 }
-void desk_invalidate_video() { InvalidateRect(windows[DESK_VIDEO_CHILD], nullptr, FALSE); }
 
 void desk_set_frame_fullscreen(bool fullscreen) {
     const HWND frame = windows[DESK_MAIN_FRAME];
