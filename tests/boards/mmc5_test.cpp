@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "boards/mmc5/mmc5.h"
 #include "drawn_banks.h"
 #include "support/board_cases.h"
 #include "support/sound.h"
@@ -134,6 +135,11 @@ TEST(Mmc5, NametablesAndFillMode) {
     EXPECT_EQ(nametable_pages(), (std::array{1, 0, -1, -1}));
     EXPECT_EQ(vram_peek(0x2FBF), 0x77);
     EXPECT_EQ(vram_peek(0x2FC0), 0xAA);
+    // Nothing stores what the PPU writes there, and a state could not bring it back.
+    vram_poke(0x2FBF, 0x34);
+    vram_poke(0x2FC0, 0x00);
+    EXPECT_EQ(vram_peek(0x2FBF), 0x77);
+    EXPECT_EQ(vram_peek(0x2FC0), 0xAA);
     reset(RESET_HARD);
     EXPECT_EQ(nametable_pages(), (std::array{1, 0, 0, 0}));
 }
@@ -175,6 +181,22 @@ TEST(Mmc5, ExtendedAttributesGiveEachTileABankAndAPalette) {
         EXPECT_EQ(drawn_palette(3, 23), 1);
         EXPECT_EQ(drawn_bank(3, 24), 1);
         EXPECT_EQ(drawn_palette(3, 24), 0);
+    }
+}
+
+TEST(Mmc5, TheResetButtonKeepsWhatThePowerSwitchClears) {
+    const BusWrites setup{{0x5104, 2},    {0x5C10, 0x99}, {0x5105, 0xFF},
+                          {0x5106, 0x12}, {0x5205, 7},    {0x5206, 6}};
+    for (const ResetKind kind : {RESET_SOFT, RESET_HARD, RESET_MODE_CHANGE}) {
+        SCOPED_TRACE(int{kind});
+        boot(mmc5());
+        poke(setup);
+        reset(kind);
+        const bool kept = kind == RESET_SOFT;
+        EXPECT_EQ(peek(0x5205), kept ? 42 : 0);
+        EXPECT_EQ(vram_peek(0x2400), kept ? 0x12 : 0);
+        poke(0x5104, 2);
+        EXPECT_EQ(peek(0x5C10), kept ? 0x99 : 0);
     }
 }
 
@@ -285,6 +307,19 @@ TEST(Mmc5, PulsesEndByLengthByDisablingAndByReset) {
     poke(pulse_note(0x5000, 100));
     reset(RESET_SOFT);
     EXPECT_EQ(peek(0x5015), 0);
+}
+
+TEST(Mmc5, ALengthLoadThatMeetsAHalfFrameIsLostUnlessTheCounterWasEmpty) {
+    for (const bool running : {true, false}) {
+        boot(mmc5());
+        poke(0x5015, 1);
+        if (running) poke(0x5003, 0x00);  // a length of 10
+        // Landing in an even cycle, the $4017 write takes effect at once, and five-step mode clocks a half
+        // frame in the next cycle: that of the load.
+        if (!cpu.odd_cycle) run_cycles(1);
+        poke({{0x4017, 0xC0}, {0x5003, 0x08}});  // a length of 254
+        EXPECT_EQ(mmc5_registers.pulse1.length, running ? 9 : 254) << running;
+    }
 }
 
 TEST(Mmc5, ThePcmLevelIsHeardInWriteMode) {

@@ -137,8 +137,10 @@ void mmc5_write_prg_window(uint16_t address, uint8_t value) {
     if (window.is_ram && cpu.prg_ram_writable) prg_ram[window.ram_offset + (address & 0x1FFF)] = value;
 }
 
-void mmc5_apply_chr_set(Mmc5ChrSet set) {
-    if (set == CHR_SET_A) return map_chr(regs.chr_set_a);
+void mmc5_apply_chr_set_a() { map_chr(regs.chr_set_a); }
+
+// Set B has only four registers, and the two halves of the pattern space show the same banks.
+void mmc5_apply_chr_set_b() {
     const auto& b = regs.chr_set_b;
     map_chr({b[0], b[1], b[2], b[3], b[0], b[1], b[2], b[3]});
 }

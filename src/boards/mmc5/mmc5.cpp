@@ -200,7 +200,7 @@ void power_on() {
             .prg_reg = {0xFF, 0xFF, 0xFF, 0xFF},
             .chr_set_a = {0, 1, 2, 3, 4, 5, 6, 7},
             .chr_set_b = {0, 1, 2, 3}};
-    mmc5_apply_chr_set(CHR_SET_A);
+    mmc5_apply_chr_set_a();
 }
 
 }  // namespace

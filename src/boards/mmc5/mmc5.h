@@ -72,7 +72,11 @@ void mmc5_select_prg_ram(uint8_t value);
 void mmc5_update_prg();
 void mmc5_map_prg_ram_windows();
 void mmc5_write_prg_window(uint16_t address, uint8_t value);
-void mmc5_apply_chr_set(Mmc5ChrSet set);
+void mmc5_apply_chr_set_a();
+void mmc5_apply_chr_set_b();
+inline void mmc5_apply_chr_set(Mmc5ChrSet set) {
+    set == CHR_SET_B ? mmc5_apply_chr_set_b() : mmc5_apply_chr_set_a();
+}
 void mmc5_map_nametable(unsigned window);
 void mmc5_update_fill_page();
 

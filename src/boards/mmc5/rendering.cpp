@@ -4,6 +4,7 @@
 #include "boards/mmc5/mmc5.h"
 #include "cartridge/mmc5_irq.h"
 #include "core/ppu.h"
+#include "core/ppu_memory.h"
 
 namespace {
 
@@ -55,6 +56,17 @@ uint8_t mmc5_nametable_read(uint16_t offset) {
         return regs.exram[regs.split_tile_index];
     }
     return nametable_byte(offset);
+}
+
+// The fill page is made from $5106 and $5107, and the chip ignores what the PPU writes into its window:
+// a $2007 write there is undone.
+void mmc5_ppu_address_change(uint16_t old_address) {
+    const unsigned address = old_address & PPU_ADDRESS_MASK;
+    const bool nametable = address >= PPU_NAMETABLES && address < PPU_PALETTES;
+    if (!nametable || nametable_page[(address >> 10) & 3] != regs.fill_page.data()) return;
+    const unsigned offset = address & 0x3FF;
+    regs.fill_page[offset] =
+        is_attribute_offset(offset) ? mmc5_fill_attribute[regs.fill_color] : regs.fill_tile;
 }
 
 uint8_t mmc5_chr_read(uint16_t address) {
@@ -112,6 +124,7 @@ void mmc5_rendering_init() {
     mapper_hooks.pattern_fetch = mmc5_pattern_fetch;
     mapper_hooks.ppu_sprite_dot = mmc5_ppu_sprite_dot;
     mapper_hooks.ppu_prefetch_dot = mmc5_ppu_prefetch_dot;
+    mapper_hooks.ppu_address_change = mmc5_ppu_address_change;
     if (machine_powering_on()) mmc5_irq = {.target_line = 255, .dot = MMC5_COUNTER_DOT};
     mmc5_irq.present = 1;
 }

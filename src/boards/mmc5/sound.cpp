@@ -10,10 +10,22 @@ auto& regs = mmc5_registers;
 constexpr double PULSE_WEIGHT = 0.752;
 constexpr double PCM_WEIGHT = 0.335;
 
-template <void (*Clock)(ApuPulse&)>
-void clock_pulses() {
-    Clock(regs.pulse1);
-    Clock(regs.pulse2);
+// The sequencer's quarter frames clock the envelopes.
+void mmc5_apu_quarter_frame() {
+    apu_pulse_clock_envelope(regs.pulse1);
+    apu_pulse_clock_envelope(regs.pulse2);
+}
+
+// Its half frames clock the length counters.
+void mmc5_apu_half_frame() {
+    apu_pulse_clock_length(regs.pulse1);
+    apu_pulse_clock_length(regs.pulse2);
+}
+
+// The timers count every cycle.
+void mmc5_audio_step() {
+    apu_pulse_step(regs.pulse1);
+    apu_pulse_step(regs.pulse2);
 }
 
 void enable_pulses(uint8_t value) {
@@ -38,9 +50,9 @@ bool sweep_unused(const ApuPulse& pulse) {
 }  // namespace
 
 void mmc5_sound_init() {
-    mapper_hooks.apu_quarter_frame = clock_pulses<apu_pulse_clock_envelope>;
-    mapper_hooks.apu_half_frame = clock_pulses<apu_pulse_clock_length>;
-    mapper_hooks.audio_step = clock_pulses<apu_pulse_step>;
+    mapper_hooks.apu_quarter_frame = mmc5_apu_quarter_frame;
+    mapper_hooks.apu_half_frame = mmc5_apu_half_frame;
+    mapper_hooks.audio_step = mmc5_audio_step;
     mapper_hooks.audio_mix = mmc5_audio_mix;
     if (machine_powering_on()) regs.pulse1.timer = regs.pulse2.timer = 1;
     enable_pulses(0);
