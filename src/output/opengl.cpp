@@ -42,6 +42,7 @@ struct Vector {
 };
 
 Vector cube_half_extents;
+bool quad_has_bars;  // the flat picture leaves bars of the window beside it
 
 struct CubeFace {
     Vector tint;
@@ -105,6 +106,7 @@ void place_quad(const SDL_Surface& screen, float picture_aspect, bool letterbox)
     gl.quad_y0 = (screen.h - gl.quad_height) / 2;
     gl.quad_x1 = gl.quad_x0 + gl.quad_width;
     gl.quad_y1 = gl.quad_y0 + gl.quad_height;
+    quad_has_bars = gl.quad_width < screen.w || gl.quad_height < screen.h;
 
     const float across = share_between_bars(gl.quad_x0, screen.w);
     cube_half_extents = {across, share_between_bars(gl.quad_y0, screen.h), across};
@@ -145,10 +147,10 @@ void choose_sampling(const SDL_Surface& picture) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, plain);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? mipmapped : plain);
 
-    // Linear samples reach half a texel over the edge, and must not come round from the other side.
-    const GLint wrap = texture.linear ? GL_CLAMP_TO_EDGE : GL_REPEAT;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    // Linear samples reach half a texel over the edge, and must not come round from the other side;
+    // nearest ones never leave the picture, and a software renderer samples faster without wrapping.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
 }
 
@@ -269,10 +271,14 @@ int gl_setup(const SDL_Surface* screen, int width, int height, bool fullscreen) 
 
 int gl_present_frame(SDL_Surface* picture) {
     upload(*picture);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     if (gl_output.cube) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         draw_cube();
     } else {
+        // The flat picture uses no depth, and paints every pixel but the bars beside it: clearing the
+        // rest, and the depth buffer under a closed depth mask above all, costs a software renderer
+        // more than drawing the frame.
+        if (quad_has_bars) glClear(GL_COLOR_BUFFER_BIT);
         draw_flat();
     }
     SDL_GL_SwapBuffers();
