@@ -1,5 +1,8 @@
 // Opening cartridges from the File menu, and the battery file that quitting leaves and starting reads.
 
+#include <chrono>
+#include <thread>
+
 #include "desktop/scenario.h"
 
 namespace {
@@ -14,13 +17,28 @@ protected:
         write_file(broken, broken_cartridge());
     }
 
+    void enter_name(const fs::path& cartridge) const {
+        desktop.key("ctrl+a");
+        desktop.type(desktop.program_path(cartridge));
+        desktop.key("Return");
+    }
+
     void open(const fs::path& cartridge) const {
         desktop.key("ctrl+o");
         const std::string dialog = desktop.wait_for_other_window();
         desktop.keep_picture("open dialog");
         desktop.focus(dialog);
-        desktop.type(desktop.program_path(cartridge));
-        desktop.key("Return");
+        // Under load the dialog can finish moving to the typed folder after the name is typed, and empty
+        // the field: the name is then typed again, into the folder it now shows.
+        for (int tries = 1; tries < 3; ++tries) {
+            enter_name(cartridge);
+            const auto deadline = std::chrono::steady_clock::now() + 5s;
+            while (std::chrono::steady_clock::now() < deadline) {
+                if (!desktop.visible(dialog)) return;
+                std::this_thread::sleep_for(100ms);
+            }
+        }
+        enter_name(cartridge);
         desktop.wait_until_closed(dialog);
     }
 };
