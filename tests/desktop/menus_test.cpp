@@ -1,6 +1,7 @@
 // Every menu command, given over and over in a shuffled order by its key or through the menu with the
 // keyboard, and the program still answering, drawing and quitting cleanly afterwards, with nothing said by
-// the sanitizers. TOVAK_MENU_ROUNDS sets how many times each command is given (one by default).
+// the sanitizers. TOVAK_MENU_ROUNDS sets how many times each command is given (one by default), and
+// TOVAK_MENU_SEED the shuffle, so that runs side by side can take different orders.
 //
 // The keyboard finds a menu item by its mnemonic or by its place: a submenu opened from the keyboard has
 // its first item active, Down and Up step over separators and greyed items, and Up from the first item
@@ -180,11 +181,14 @@ std::vector<Command> all_commands() {
     return commands;
 }
 
-unsigned rounds() {
-    const char* text = std::getenv("TOVAK_MENU_ROUNDS");
-    const int value = text ? std::atoi(text) : 0;
-    return value > 0 ? static_cast<unsigned>(value) : 1;
+// A positive number from the environment, or `otherwise`.
+unsigned from_environment(const char* name, unsigned otherwise) {
+    const char* text = std::getenv(name);
+    const long value = text ? std::strtol(text, nullptr, 10) : 0;
+    return value > 0 ? static_cast<unsigned>(value) : otherwise;
 }
+
+unsigned rounds() { return from_environment("TOVAK_MENU_ROUNDS", 1); }
 
 // The settings file's entries, key by value; its lines end as on Windows.
 std::map<std::string, std::string> read_settings(const fs::path& file) {
@@ -204,7 +208,7 @@ void flip(std::string& value, const char* one, const char* other) { value = valu
 class Menus : public Scenario {
 protected:
     Model model;
-    std::mt19937 random{SEED};
+    std::mt19937 random{from_environment("TOVAK_MENU_SEED", SEED)};
     std::vector<std::string> recent;  // the last few commands given, for a failure's message
 
     [[nodiscard]] bool chance() { return (random() & 1) != 0; }
