@@ -243,12 +243,31 @@ protected:
         desktop.wait_until_closed(window);
     }
 
+    // Each key of a path but the last opens one more menu, unless it steps up or down; the next key waits
+    // for that menu, since a busy program can take a key that comes before its menu for the one behind.
+    void walk_menus(const std::string& path) {
+        std::vector<std::string> keys;
+        std::istringstream words(path);
+        for (std::string word; words >> word;) keys.push_back(word);
+        for (size_t i = 0; i + 1 < keys.size(); ++i) {
+            const int before = open_menus();
+            desktop.key(keys[i]);
+            if (keys[i] == "Up" || keys[i] == "Down") continue;
+            wait_until("the menu that " + keys[i] + " opens", [&] { return open_menus() == before + 1; });
+        }
+        desktop.key(keys.back());
+    }
+
     void give(const Command& command, bool by_key) {
         const Look before = model.look;
         const bool is_greyed = greyed(command.needs);
         const Area windowed =
             command.after == After::FULLSCREEN ? desktop.window_area(desktop.main_window()) : Area{};
-        desktop.key(by_key ? command.accelerator : command.menu);
+        if (by_key) {
+            desktop.key(command.accelerator);
+        } else {
+            walk_menus(command.menu);
+        }
         if (!is_greyed) {
             switch (command.after) {
                 case After::MENU_CLOSES: break;
