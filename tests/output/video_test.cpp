@@ -14,21 +14,9 @@
 #include "support/display.h"
 
 // Null without LeakSanitizer.
-extern "C" [[gnu::weak]] void __lsan_disable();
-extern "C" [[gnu::weak]] void __lsan_enable();
+extern "C" [[gnu::weak]] void __lsan_do_leak_check();
 
 namespace {
-
-// Xlib and Mesa leak at each start, partly in code unloaded before a suppression could name it. Our own
-// allocations are watched in the tests that need no display.
-struct IgnoreLeaks {
-    IgnoreLeaks() {
-        if (__lsan_disable) __lsan_disable();
-    }
-    ~IgnoreLeaks() {
-        if (__lsan_enable) __lsan_enable();
-    }
-};
 
 using testing::HasSubstr;
 using testing::internal::CaptureStderr;
@@ -97,7 +85,10 @@ protected:
     void use_display(const std::string& screen = "1024x960x24",
                      const std::vector<std::string>& options = {}) {
         video_quit();
-        ignore_leaks.emplace();
+        // Xlib and Mesa leak at each start, partly in code unloaded before a suppression could name it, and
+        // the leak scan at exit can fault on the threads Mesa leaves. So the process is scanned here, before
+        // either is loaded, and never again.
+        if (__lsan_do_leak_check) __lsan_do_leak_check();
         display.emplace(screen, options);
         ASSERT_TRUE(display->running());
         video_own_window = true;
@@ -134,7 +125,6 @@ protected:
     }
 
     VideoSettings booted;
-    std::optional<IgnoreLeaks> ignore_leaks;
     std::optional<VirtualDisplay> display;
 };
 
