@@ -243,6 +243,11 @@ protected:
         desktop.wait_until_closed(window);
     }
 
+    // A key sent while a closing dialog or a switch of mode still holds the focus is lost.
+    void wait_for_keys() {
+        wait_until("the frame to take the keys", [&] { return desktop.has_focus(desktop.main_window()); });
+    }
+
     // Each key of a path but the last opens one more menu, unless it steps up or down; the next key waits
     // for that menu, since a busy program can take a key that comes before its menu for the one behind.
     void walk_menus(const std::string& path) {
@@ -263,6 +268,7 @@ protected:
         const bool is_greyed = greyed(command.needs);
         const Area windowed =
             command.after == After::FULLSCREEN ? desktop.window_area(desktop.main_window()) : Area{};
+        wait_for_keys();
         if (by_key) {
             desktop.key(command.accelerator);
         } else {
@@ -283,6 +289,7 @@ protected:
                     const Area screen = desktop.screen();
                     wait_until("the frame to cover the screen",
                                [&] { return desktop.window_area(desktop.main_window()) == screen; });
+                    wait_for_keys();
                     desktop.key(chance() ? "Escape" : "alt+Return");
                     wait_until("the window to come back",
                                [&] { return desktop.window_area(desktop.main_window()) == windowed; });
