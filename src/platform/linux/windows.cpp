@@ -1,6 +1,7 @@
 // The main frame, its menu and toolbar, the event queue and the boxes, as Qt widgets on X11. SDL draws
 // into the video child, a native X window that Qt never paints.
 
+#include <QtGui/qguiapplication_platform.h>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -27,6 +28,8 @@
 #include <map>
 #include <vector>
 
+#include <xcb/xcb.h>
+
 #include "platform/linux/desktop.h"
 
 namespace {
@@ -41,11 +44,9 @@ QEventLoop* waiting_loop;  // set while desk_next_event waits
 // The frame asks the front end before it closes.
 class MainFrame : public QWidget {
 public:
-    MainFrame() { setWindowFlags(windowed_flags()); }
-
-    static Qt::WindowFlags windowed_flags() {
-        return Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-               | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+    MainFrame() {
+        setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                       | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     }
 
 protected:
@@ -324,18 +325,14 @@ int open_menus;
 DeskCombo* slot_combo() { return static_cast<DeskCombo*>(widgets[DESK_SLOT_COMBO]); }
 TimelineBar* timeline_bar() { return static_cast<TimelineBar*>(widgets[DESK_TIMELINE_BAR]); }
 
-// The frame's caption and border. The X window must stay the same, or the video child that SDL draws
-// into would go with it.
-Qt::WindowFlags frame_flags = MainFrame::windowed_flags();
 bool frame_shown;
 
-void apply_frame_flags() {
-    QWindow* window = frame->windowHandle();
-    if (window == nullptr) return frame->setWindowFlags(frame_flags);
-    if (window->flags() != frame_flags) window->setFlags(frame_flags);
-}
-
 int menu_height() { return fullscreen_frame ? 0 : menu_bar->sizeHint().height(); }
+
+// The window manager's border around the windowed frame, as last measured. While the frame changes state
+// Qt gives a border of neither state, so it is measured only where the frame has settled: when the front
+// end asks for the frame's place before it goes fullscreen.
+QMargins decoration;
 
 void build_menu(std::span<const MenuEntry> entries) {
     std::vector<QMenu*> parents;  // the open submenus, one for each level
@@ -467,7 +464,8 @@ void desk_set_client_size(int width, int height) {
     const int menu = menu_height();
     menu_bar->setGeometry(0, 0, width, menu);
     client->setGeometry(0, menu, width, height);
-    frame->setFixedSize(width, height + menu);
+    // A fullscreen frame is the window manager's to size; a resize would take it out of fullscreen.
+    if (!fullscreen_frame) frame->setFixedSize(width, height + menu);
 }
 
 void desk_place(DeskWindow window, DeskRect rect) {
@@ -501,22 +499,36 @@ void desk_set_title(std::string_view title) { frame->setWindowTitle(to_qt(title)
 void desk_set_frame_fullscreen(bool fullscreen) {
     fullscreen_frame = fullscreen;
     menu_bar->setVisible(!fullscreen);
-    frame_flags = fullscreen ? Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
-                             : MainFrame::windowed_flags();
-    apply_frame_flags();
+    // The window manager takes the border away and lays the frame over the monitor in one step, and gives
+    // both back in one. The X window stays the same, as the video child that SDL draws into needs.
+    if (fullscreen) {
+        frame->setMinimumSize(0, 0);
+        frame->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+    const Qt::WindowStates state = frame->windowState();
+    frame->setWindowState(fullscreen ? state | Qt::WindowFullScreen : state & ~Qt::WindowFullScreen);
 }
 
 DeskRect desk_frame_placement() {
-    const QRect outer = frame->frameGeometry();
+    if (!fullscreen_frame && frame->windowHandle() != nullptr)
+        decoration = frame->windowHandle()->frameMargins();
+    const QRect outer = frame->geometry().marginsAdded(decoration);
     return {outer.x(), outer.y(), outer.width(), outer.height()};
 }
 
 void desk_set_frame_placement(DeskRect rect) {
-    const QRect outer = frame->frameGeometry();
-    const int border_width = outer.width() - frame->width();
-    const int border_height = outer.height() - frame->height();
-    frame->setFixedSize(std::max(rect.width - border_width, 1), std::max(rect.height - border_height, 1));
-    frame->move(rect.x, rect.y);
+    if (fullscreen_frame) return;
+    // Placed by its client area, since Qt's own idea of the border lags behind a change of state. So does
+    // its idea of where the frame is, and it skips a move to there; the X server is asked all the same.
+    const QRect inner = QRect(rect.x, rect.y, rect.width, rect.height).marginsRemoved(decoration);
+    frame->setFixedSize(std::max(inner.width(), 1), std::max(inner.height(), 1));
+    frame->setGeometry(inner.x(), inner.y(), frame->width(), frame->height());
+    if (const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) {
+        const uint32_t position[] = {static_cast<uint32_t>(inner.x()), static_cast<uint32_t>(inner.y())};
+        xcb_configure_window(x11->connection(), frame->winId(), XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y,
+                             position);
+        xcb_flush(x11->connection());
+    }
 }
 
 DeskRect desk_monitor_rect() {
