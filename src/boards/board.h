@@ -13,6 +13,7 @@
 #include "cartridge/mapper.h"
 #include "core/cpu.h"
 #include "core/machine.h"
+#include "state/slots.h"
 #include "state/state_io.h"
 #include "util/bytes.h"
 
@@ -53,4 +54,15 @@ inline void release_nametables() {
 // and their cpu_cycle hook calls this.
 inline void step_irq_delay(uint8_t& delay) {
     if (delay != 0 && --delay == 0) cpu_irq_raise(IRQ_MAPPER);
+}
+
+// Fields that a board's block gained in version 2 of the state file, which come at its end. A version 1
+// file lacks them: loading one, `power_on` gives them their power-on values instead.
+template <typename PowerOn, typename... Fields>
+[[nodiscard]] int state_io_since_version2(StateIoMode mode, FILE* file, PowerOn power_on, Fields&... fields) {
+    if (mode != STATE_IO_SAVE && state_slots.version < 2) {
+        if (mode == STATE_IO_LOAD) power_on();
+        return 0;
+    }
+    return state_io(mode, file, fields...);
 }

@@ -8,6 +8,7 @@
 #include "cartridge/cartridge.h"
 #include "cartridge/mmc3.h"
 #include "cartridge/mmc5_irq.h"
+#include "core/machine.h"
 
 MapperHooks mapper_hooks;
 MapperState mapper_state;
@@ -195,6 +196,7 @@ int mapper_setup(uint8_t number) {
         board_type = row->type == TYPE_IS_VARIANT ? cart_info.variant : row->type;
         row->init();
     }
-    prg_update_pages();
+    // After a soft reset a window may still show what prg_bank does not say, such as RAM.
+    if (machine_powering_on()) prg_update_pages();
     return cart_load_prg_ram() || cart_alloc_chr_ram();
 }

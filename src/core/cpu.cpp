@@ -641,8 +641,9 @@ void run_out_budget() {
     cpu.cycle_budget = 0;
 }
 
+// The RAM enables are the cartridge's, which the reset button does not reach.
 void power_on() {
-    cpu = {.sp = 0xFD};
+    cpu = {.sp = 0xFD, .prg_ram_readable = 1, .prg_ram_writable = 1};
     unpack_status(FLAG_ALWAYS | FLAG_B | FLAG_I);
     cpu_ram.fill(0xFF);
     cpu_ram[0x8] = 0xF7;
@@ -689,6 +690,5 @@ void cpu_reset() {
     }
     cpu_irq = {.i_flag_late = FLAG_I};
     cpu_nmi = {};
-    cpu.prg_ram_readable = cpu.prg_ram_writable = 1;
     cpu.pc = word(prg_byte(VECTOR_RESET), prg_byte(VECTOR_RESET + 1));
 }

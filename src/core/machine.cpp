@@ -46,10 +46,13 @@ void reconcile_video_settings() {
     if (video.fullscreen) video.windowed_scale = video.scale;
 }
 
-// The board comes before the CPU, which reads its reset vector through the board's windows.
+// The board comes before the CPU, which reads its reset vector through the board's windows. The reset
+// button does not reach the cartridge: its windows stay as the board left them.
 [[nodiscard]] int reset_hardware() {
-    chr_map_8k(0);
-    prg_reset_banks();
+    if (machine_powering_on()) {
+        chr_map_8k(0);
+        prg_reset_banks();
+    }
     apu_reset();
     ppu_reset();
     if (mapper_setup(cart_info.mapper & 0xFF)) return 1;

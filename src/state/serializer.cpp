@@ -1,5 +1,7 @@
 #include "state/serializer.h"
 
+#include <tuple>
+
 #include "cartridge/banking.h"
 #include "cartridge/cartridge.h"
 #include "cartridge/mapper.h"
@@ -11,15 +13,15 @@
 
 namespace {
 
-constexpr uint32_t STATE_VERSION = 1;
-
 constexpr bool within(int value, int lowest, int highest) { return value >= lowest && value <= highest; }
 
-// The header names the cartridge for whoever looks at the file. A load passes over it.
-int io_header(StateIoMode mode, FILE* file) {
+// The header names the cartridge for whoever looks at the file. A load passes over it, but for the
+// version, which tells what the boards' blocks hold. A version not yet written is not guessed at.
+int io_header(StateIoMode mode, FILE* file, uint32_t version) {
     CartridgeInfo info = cart_info;
-    state_slots.version = STATE_VERSION;
-    return state_io(mode, file, state_slots.version, info.rom_path, info.prg_sha1, info.prg_sha1_hex);
+    state_slots.version = version;
+    return state_io(mode, file, state_slots.version, info.rom_path, info.prg_sha1, info.prg_sha1_hex)
+           || state_require(state_slots.version >= 1 && state_slots.version <= STATE_VERSION);
 }
 
 // --- The CPU ---------------------------------------------------------------------------------------------
@@ -286,8 +288,22 @@ int state_io_pulse(StateIoMode mode, FILE* file, ApuPulse& pulse) {
                             && envelope_is_valid(pulse));
 }
 
-int state_serialize(StateIoMode mode, FILE* file) {
+namespace {
+
+int serialize(StateIoMode mode, FILE* file, uint32_t version) {
     if (mode == STATE_IO_MEASURE) state_slots.size = 0;
-    return io_header(mode, file) || io_cpu(mode, file) || io_ppu(mode, file) || io_apu(mode, file)
+    return io_header(mode, file, version) || io_cpu(mode, file) || io_ppu(mode, file) || io_apu(mode, file)
            || io_memory(mode, file) || io_board(mode, file) || io_preview(mode, file);
+}
+
+}  // namespace
+
+int state_serialize(StateIoMode mode, FILE* file) { return serialize(mode, file, STATE_VERSION); }
+
+uint32_t state_preview_offset(uint32_t version) {
+    const StateSlots kept = state_slots;
+    std::ignore = serialize(STATE_IO_MEASURE, nullptr, version);
+    const uint32_t offset = state_slots.preview_offset;
+    state_slots = kept;
+    return offset;
 }

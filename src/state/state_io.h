@@ -18,6 +18,10 @@ static_assert(std::endian::native == std::endian::little, "state files hold fiel
 
 enum StateIoMode : uint8_t { STATE_IO_SAVE, STATE_IO_LOAD, STATE_IO_MEASURE };
 
+// The version that state files are written in. Version 2 added fields at the end of some boards' blocks
+// that version 1 left out; version 1 files still load.
+constexpr uint32_t STATE_VERSION = 2;
+
 // Writes, reads or counts `length` bytes. Returns 1 when the file takes or gives fewer.
 [[nodiscard]] int state_io_block(StateIoMode mode, void* data, size_t length, FILE* file);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <random>
 
 #include "output/audio.h"
@@ -119,6 +120,173 @@ TEST_P(EveryBoard, StaysInBoundsAndContinuesFromAState) {
             if (kind == (i % 2 ? RESET_SOFT : RESET_NONE)) expect_state_to_continue(random);
         }
         expect_rom_intact(cartridge);
+    }
+}
+
+// --- The reset button ----------------------------------------------------------------------------------
+
+// The writes that a soft reset amounts to on boards whose registers it clears in part. Every other board
+// must come out of it as it went in.
+const std::map<int, BusWrites> soft_reset_as_writes = {
+};
+
+// Where a window points, in a form that outlives the buffers of one boot: the memory, and the offset in it.
+std::pair<int, intptr_t> place(const uint8_t* window) {
+    const std::span<const uint8_t> memories[] = {prg_rom.span(), prg_ram.span(), chr_data.span(), ciram,
+                                                 cpu_prg_ram};
+    for (int i = 0; i < int(std::size(memories)); ++i) {
+        const auto& memory = memories[i];
+        if (!memory.empty() && window >= memory.data() && window < memory.data() + memory.size()) {
+            return {i, window - memory.data()};
+        }
+    }
+    return {-1, reinterpret_cast<intptr_t>(window)};  // a board's own memory, which stays put
+}
+
+// All that the cartridge shows the console.
+std::vector<std::pair<int, intptr_t>> cartridge_layout() {
+    std::vector<std::pair<int, intptr_t>> layout;
+    for (const uint8_t* window : prg_page) layout.push_back(place(window));
+    for (const uint8_t* window : chr_page) layout.push_back(place(window));
+    for (const uint8_t* window : nametable_page) layout.push_back(place(window));
+    layout.push_back(place(prg_ram_page));
+    layout.emplace_back(cpu.prg_ram_readable, cpu.prg_ram_writable);
+    return layout;
+}
+
+// A game's writes to its cartridge, which the reset does not touch: PPU registers are left out, and it
+// ends with time enough that the next write is not taken for a second cycle of the same instruction.
+void write_to_cartridge(std::mt19937 random, int accesses) {
+    for (int i = 0; i < accesses; ++i) {
+        const unsigned kind = random() % 16;
+        const uint16_t address = random_address(random);
+        if (kind == 0) {
+            run_cycles(random() % 64);
+        } else if (kind < 4) {
+            peek(address);
+        } else if (address != 0x4014) {
+            poke(address, random());
+        }
+    }
+    run_cycles(16);
+}
+
+TEST_P(EveryBoard, ASoftResetLeavesTheCartridgeAsItWas) {
+    constexpr struct {
+        int prg_kb, chr_kb;
+    } sizes[] = {{48, 24}, {80, 40}, {16, 8}, {128, 0}, {512, 256}, {32, 0}};
+    const auto cleared = soft_reset_as_writes.find(GetParam());
+    std::mt19937 random(GetParam() * 7 + 1);
+    for (const auto& size : sizes) {
+        for (int round = 0; round < 4 && !HasFailure(); ++round) {
+            const TestCartridge cartridge{.mapper = GetParam(),
+                                          .prg_kb = size.prg_kb,
+                                          .chr_kb = size.chr_kb,
+                                          .variant = round == 3 ? BoardVariant(random() % 8) : VARIANT_NONE,
+                                          .battery = round == 1,
+                                          .mode = round == 2 ? MODE_PAL : MODE_NTSC};
+            SCOPED_TRACE(testing::Message() << size.prg_kb << "+" << size.chr_kb << " KB, round " << round
+                                            << ", variant " << +cartridge.variant);
+            const std::mt19937 before(random()), after(random());
+            const auto play = [&](bool with_reset) {
+                boot(cartridge);
+                write_to_cartridge(before, 200);
+                if (!with_reset) return;
+                reset(RESET_SOFT);
+                if (cleared != soft_reset_as_writes.end()) poke(cleared->second);
+            };
+
+            play(false);
+            if (cleared != soft_reset_as_writes.end()) poke(cleared->second);
+            const auto as_it_was = cartridge_layout();
+            write_to_cartridge(after, 100);
+            const auto without_reset = cartridge_layout();
+
+            play(true);
+            EXPECT_TRUE(cartridge_layout() == as_it_was) << "the reset moved a window";
+            write_to_cartridge(after, 100);
+            EXPECT_TRUE(cartridge_layout() == without_reset) << "the same writes gave another layout";
+        }
+    }
+}
+
+// --- A state in a new run --------------------------------------------------------------------------------
+
+struct Continuation {
+    uint32_t seen;
+    std::vector<int16_t> sound;
+    std::array<uint8_t, 0x800> ram;
+    Bytes prg_ram;
+    std::array<uint16_t, 256 * 240> screen;
+    std::vector<std::vector<std::pair<int, intptr_t>>> layouts;  // after each few accesses
+};
+
+std::vector<int16_t>* heard = nullptr;
+
+Continuation continue_for_a_while(std::mt19937 random) {
+    Continuation what{};
+    heard = &what.sound;
+    audio_set_sink([](int16_t sample) { heard->push_back(sample); }, 44100);
+    for (int i = 0; i < 30; ++i) {
+        what.seen = what.seen * 31 + misbehave(std::mt19937(random()), 5);
+        what.layouts.push_back(cartridge_layout());
+    }
+    run_frames(2);
+    what.seen = what.seen * 31 + misbehave(random, 50);
+    audio_set_sink([](int16_t) {}, 44100);
+    heard = nullptr;
+    std::copy(cpu_ram.begin(), cpu_ram.end(), what.ram.begin());
+    what.prg_ram.assign(prg_ram.data(), prg_ram.data() + prg_ram.size());
+    std::copy(ppu_screen.begin(), ppu_screen.end(), what.screen.begin());
+    what.layouts.push_back(cartridge_layout());
+    return what;
+}
+
+void expect_same_continuation(const Continuation& expected, const Continuation& actual) {
+    EXPECT_EQ(actual.seen, expected.seen) << "the CPU read other values";
+    EXPECT_TRUE(actual.ram == expected.ram) << "work RAM differs";
+    EXPECT_TRUE(actual.prg_ram == expected.prg_ram) << "PRG RAM differs";
+    EXPECT_TRUE(actual.screen == expected.screen) << "the picture differs";
+    EXPECT_TRUE(actual.layouts == expected.layouts) << "the windows differ";
+    EXPECT_EQ(actual.sound.size(), expected.sound.size());
+    const size_t first_difference =
+        std::mismatch(actual.sound.begin(), actual.sound.end(), expected.sound.begin(), expected.sound.end())
+            .first
+        - actual.sound.begin();
+    EXPECT_EQ(first_difference, actual.sound.size()) << "the sound differs from sample " << first_difference;
+}
+
+// Saved in one run and loaded in another, whose board had been driven elsewhere or not at all, a state
+// must go on as it did in the run that saved it.
+TEST_P(EveryBoard, AStateGoesOnTheSameInANewRun) {
+    constexpr struct {
+        int prg_kb, chr_kb;
+    } sizes[] = {{48, 24}, {80, 40}, {128, 0}, {256, 128}, {16, 8}, {32, 0}};
+    constexpr BoardVariant variants[] = {VARIANT_NONE, 0, 2, 3, 4, 5, 6, 7};
+    std::mt19937 random(GetParam() * 13 + 5);
+    for (size_t i = 0; i < std::size(variants) && !HasFailure(); ++i) {
+        const auto size = sizes[i % std::size(sizes)];
+        const TestCartridge cartridge{.mapper = GetParam(),
+                                      .prg_kb = size.prg_kb,
+                                      .chr_kb = size.chr_kb,
+                                      .variant = variants[i],
+                                      .battery = i % 3 == 0,
+                                      .mode = i % 4 == 3 ? MODE_PAL : MODE_NTSC};
+        SCOPED_TRACE(testing::Message() << size.prg_kb << "+" << size.chr_kb << " KB, variant "
+                                        << +cartridge.variant);
+        boot(cartridge);
+        misbehave(std::mt19937(random()), 400);
+        const Bytes saved = save_state();
+        const std::mt19937 later(random());
+        const Continuation expected = continue_for_a_while(later);
+
+        for (const bool elsewhere : {false, true}) {
+            SCOPED_TRACE(elsewhere ? "loaded after other writes" : "loaded at power-on");
+            boot(cartridge);
+            if (elsewhere) misbehave(std::mt19937(random()), 400);
+            ASSERT_EQ(load_state(saved), 0);
+            expect_same_continuation(expected, continue_for_a_while(later));
+        }
     }
 }
 
