@@ -27,15 +27,22 @@ struct MapperHooks {
     // Writes to $4016.
     void (*strobe_write)(uint8_t value);
 
-    // The dot hooks run before their dot, on the dots a board can tell apart on the PPU's bus: each fetch
-    // of a low pattern plane (dots 3, 11, ... 339), and dots 256 and 320, where the kind of fetch changes.
-    // They may run late, except at the fetches of a rendered line where an IRQ can arise: all from dot 256
-    // on, and before that the first of the line and the first after each access by the CPU. (Between those
-    // the background stays in one pattern table.)
-    void (*ppu_dot)();                       // on every line
-    void (*ppu_visible_dot)(uint16_t dot);   // 0-255 of the pre-render and visible lines
-    void (*ppu_sprite_dot)(uint16_t dot);    // 256-319 of those lines, with rendering on
-    void (*ppu_prefetch_dot)(uint16_t dot);  // 320-340 of those lines, with rendering on
+    // The PPU calls the four dot hooks below not on every dot but only on those where a board can see a
+    // change on its bus: before each fetch of a low pattern plane (dots 3, 11, ... 251 for the background,
+    // 259, 267, ... 315 for the sprites, 323, 331 and 339 for the two tiles fetched ahead), and at dots
+    // 256 and 320, where the kind of fetch changes. No other dot reaches a board. `ppu.dot` holds the dot
+    // while a hook runs.
+    //
+    // The PPU runs behind the CPU and catches up, so a hook may run some cycles after its dot, though never
+    // after the end of its line. It runs in the CPU cycle that holds its dot where a board's IRQ may arise:
+    // on the pre-render and visible lines, every such dot from 256 on, and before that the first of the
+    // line and the first after each access that catches the PPU up (a PPU register, a board's register or
+    // read hook, $4016 with a strobe hook, OAM DMA). Between those the background stays in one pattern
+    // table, so a late hook there tells a board nothing it could have acted on sooner.
+    void (*ppu_dot)();                       // all the dots above, on every line, rendering or not
+    void (*ppu_visible_dot)(uint16_t dot);   // 3 ... 251 of the pre-render and visible lines
+    void (*ppu_sprite_dot)(uint16_t dot);    // 256, 259 ... 315 of those lines, with rendering on
+    void (*ppu_prefetch_dot)(uint16_t dot);  // 320, 323, 331 and 339 of those lines, with rendering on
 
     // After the second $2006 write and every $2007 access.
     void (*ppu_address_change)(uint16_t old_address);

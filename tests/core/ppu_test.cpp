@@ -375,6 +375,40 @@ TEST(Ppu, CatchingUpLateChangesNothing) {
     EXPECT_TRUE(play(4, MODE_PAL, 1) == play(4, MODE_PAL, 200));
 }
 
+// A board sees the dots where its bus shows something new: each fetch of a low pattern plane, and the two
+// dots where the kind of fetch changes.
+TEST(Ppu, DotHooksSeeTheFetchDotsOnly) {
+    static std::array<std::vector<int>, 4> seen;  // every line, then pixels, sprites, fetches ahead
+    static std::vector<int> seen_in_vblank;
+    constexpr int LINE = 10 + 21;
+    static constexpr auto note = [](int hook, uint16_t dot) {
+        EXPECT_EQ(dot, ppu.dot);
+        if (ppu.line == LINE) seen[hook].push_back(dot);
+    };
+    boot_with_tiles();
+    mapper_hooks.ppu_dot = [] {
+        if (ppu.line == LINE) seen[0].push_back(ppu.dot);
+        if (ppu.line == 5) seen_in_vblank.push_back(ppu.dot);
+    };
+    mapper_hooks.ppu_visible_dot = [](uint16_t dot) { note(1, dot); };
+    mapper_hooks.ppu_sprite_dot = [](uint16_t dot) { note(2, dot); };
+    mapper_hooks.ppu_prefetch_dot = [](uint16_t dot) { note(3, dot); };
+    start_rendering();
+    seen = {};
+    seen_in_vblank = {};
+    run_to(240);
+
+    std::array<std::vector<int>, 4> expected;
+    for (int dot = 3; dot < 256; dot += 8) expected[1].push_back(dot);
+    expected[2].push_back(256);
+    for (int dot = 259; dot < 320; dot += 8) expected[2].push_back(dot);
+    expected[3] = {320, 323, 331, 339};
+    for (int hook = 1; hook < 4; ++hook)
+        expected[0].insert(expected[0].end(), expected[hook].begin(), expected[hook].end());
+    for (int hook = 0; hook < 4; ++hook) EXPECT_EQ(seen[hook], expected[hook]) << "hook " << hook;
+    EXPECT_EQ(seen_in_vblank, expected[0]);
+}
+
 TEST(Ppu, ResetKinds) {
     boot_with_tiles();
     put_sprite(0, {1});
