@@ -174,8 +174,15 @@ void bandai_init() {
     mapper_set_registers(bytes_of(regs), bandai_save_state);
     cart_info.hook_low_writes = 1;
 
-    if (machine_powering_on()) bandai_power_on();
-    regs.chr_reg = {};
+    if (machine_powering_on()) {
+        bandai_power_on();
+    } else if (has_outer_prg()) {
+        // The reset button clears the CHR registers, and with them the choice of the upper 256 KB; the
+        // windows follow.
+        regs.chr_reg = {};
+        update_outer_prg();
+        for (unsigned window = 0; window < 8 && !mapper_state.chr_is_ram; ++window) chr_map_1k(window, 0);
+    }
 
     if (board_type != BANDAI_FCG) {
         mapper_hooks.cpu_read = bandai_cpu_read;

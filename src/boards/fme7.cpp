@@ -78,9 +78,10 @@ void run_command(unsigned command, uint8_t value) {
         case COMMAND_PRG_C000: prg_map_8k(PRG_C000, value); break;
         case COMMAND_MIRRORING: set_mirroring_vh01(value); break;
         case COMMAND_IRQ_CONTROL:
+            // Every write acknowledges, also one that leaves the counter and the IRQ on.
+            cpu_irq_clear(IRQ_MAPPER);
             regs.irq_enabled = value & 1;
             regs.counter_enabled = value & 0x80;
-            if (!regs.counter_enabled) cpu_irq_clear(IRQ_MAPPER);
             break;
         case COMMAND_COUNTER_LOW: regs.counter = (regs.counter & 0xFF00) | value; break;
         case COMMAND_COUNTER_HIGH: regs.counter = value << 8 | (regs.counter & 0xFF); break;
@@ -145,7 +146,29 @@ int16_t fme7_audio_mix(int16_t sample) {
     return apu_level_to_sample(apu_mix_levels(static_cast<int>(sum * fme7_mix_weight), sample));
 }
 
-// The sound registers are not in the file: after a load the channels play on as they were.
+// A channel as power-on leaves it: silent, and stepping at the next cycle.
+constexpr Sunsoft5bChannel IDLE_CHANNEL{.counter = 1};
+
+bool channel_is_valid(const Sunsoft5bChannel& channel, unsigned index) {
+    return only_bits(channel.tone_disabled, 1U << index) && channel.step <= 31 && channel.period <= 0xFFF
+           && channel.counter >= 1 && channel.counter <= 0x1000 && channel.volume <= 15;
+}
+
+// The sound registers came into the file with version 2. An older file leaves them as a power-on does.
+int sound_io(StateIoMode mode, FILE* file) {
+    auto& [a, b, c] = regs.channel;
+    const auto power_on = [] {
+        regs.audio_register = 0;
+        regs.channel.fill(IDLE_CHANNEL);
+    };
+    return state_io_since_version2(mode, file, power_on, regs.audio_register, a.tone_disabled, a.step,
+                                   a.period, a.counter, a.volume, b.tone_disabled, b.step, b.period,
+                                   b.counter, b.volume, c.tone_disabled, c.step, c.period, c.counter,
+                                   c.volume)
+           || state_require(regs.audio_register <= 15 && channel_is_valid(a, 0) && channel_is_valid(b, 1)
+                            && channel_is_valid(c, 2));
+}
+
 int fme7_save_state(StateIoMode mode, FILE* file) {
     if (state_io(mode, file, regs.command, regs.ram_enable, regs.ram_select, regs.rom_offset,
                  regs.irq_enabled, regs.counter_enabled, regs.counter, regs.delay)
@@ -156,7 +179,7 @@ int fme7_save_state(StateIoMode mode, FILE* file) {
         return 1;
     }
     if (mode == STATE_IO_LOAD && rom_shows_at_6000()) prg_ram_map_rom(regs.rom_offset / (8 * KB));
-    return 0;
+    return sound_io(mode, file);
 }
 
 }  // namespace
@@ -175,9 +198,6 @@ void fme7_init() {
     if (machine_powering_on()) {
         regs = {};
         prg_ram_map(0);
-    } else if (rom_shows_at_6000()) {
-        // The CPU's reset is about to make the window writable. This bit, idle beside ROM, keeps it known.
-        regs.ram_enable = RAM_ENABLE;
     }
     for (auto& channel : regs.channel) channel.counter = 1;
 }

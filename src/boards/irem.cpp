@@ -156,9 +156,8 @@ void mapper97_cpu_write(uint16_t address, uint8_t value) {
 
 void mapper97_init() {
     install_board(mapper97_cpu_write);
-    if (!machine_powering_on()) return;
     prg_map_16k(PRG_8000, prg_16k_last);
-    prg_map_16k(PRG_C000, 0);
+    if (machine_powering_on()) prg_map_16k(PRG_C000, 0);
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ void mapper171_cpu_write(uint16_t address, uint8_t value) {
 
 // Mapper 175: the bank number waits until the CPU reads the reset vector.
 
-uint8_t mapper175_bank;  // neither state files nor the timeline hold it
+uint8_t mapper175_bank;
 
 void mapper175_map_prg() {
     prg_map_16k(PRG_8000, mapper175_bank);
@@ -112,9 +112,17 @@ uint8_t mapper175_cpu_read(uint16_t address, uint8_t value) {
     return prg_byte(address);
 }
 
+// Files of the first version lack the register.
+int mapper175_save_state(StateIoMode mode, FILE* file) {
+    const auto power_on = [] { mapper175_bank = 0; };
+    return state_io_since_version2(mode, file, power_on, mapper175_bank)
+           || state_require(mapper175_bank <= 15);
+}
+
 void mapper175_init() {
     install_board(mapper175_cpu_write);
     mapper_hooks.cpu_read = mapper175_cpu_read;
+    mapper_set_registers(bytes_of(mapper175_bank), mapper175_save_state);
     cart_info.hook_high_reads = 1;
     mapper175_bank = 0;
     if (machine_powering_on()) mapper175_map_prg();

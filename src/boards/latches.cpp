@@ -86,7 +86,7 @@ void mapper38_cpu_write(uint16_t address, uint8_t value) {
 
 // Mapper 41, a multicart: the outer latch takes the address, and only games in the upper half of the PRG
 // ROM can reach the inner one, which holds the low CHR bits.
-uint8_t mapper41_outer;  // neither state files nor the timeline hold it
+uint8_t mapper41_outer;
 
 void mapper41_cpu_write(uint16_t address, uint8_t value) {
     if (address_in(address, 0x6000, 0x67FF)) {
@@ -96,6 +96,12 @@ void mapper41_cpu_write(uint16_t address, uint8_t value) {
     } else if (address >= 0x8000 && bit(mapper41_outer, 2)) {
         chr_map_8k(((mapper41_outer >> 1) & 0x0C) | (value & 3));
     }
+}
+
+// Files of the first version lack the outer latch.
+int mapper41_save_state(StateIoMode mode, FILE* file) {
+    const auto power_on = [] { mapper41_outer = 0; };
+    return state_io_since_version2(mode, file, power_on, mapper41_outer);
 }
 
 // GxROM (mapper 66): ..PP ..CC
@@ -227,14 +233,15 @@ void mapper176_init() { install_board(mapper176_cpu_write, LOW_WRITES); }
 void mapper3_init() {
     install_board(mapper3_cpu_write);
     if (!mapper185_is_protected()) return;
-    mapper185_chr_disabled = 0;
     mapper_hooks.chr_read = mapper185_chr_read;
     mapper_set_registers(bytes_of(mapper185_chr_disabled), mapper185_save_state);
+    if (machine_powering_on()) mapper185_chr_disabled = 0;
 }
 
 void mapper13_init() {
     install_board(mapper13_cpu_write);
     cart_set_chr_ram_size(2);
+    chr_map_4k(CHR_0000, 0);
     if (machine_powering_on()) chr_map_4k(CHR_1000, 0);
 }
 
@@ -248,6 +255,7 @@ void mapper34_init() {
 
 void mapper41_init() {
     install_board(mapper41_cpu_write, LOW_WRITES | PRG_32K);
+    mapper_set_registers(bytes_of(mapper41_outer), mapper41_save_state);
     if (machine_powering_on()) mapper41_outer = 0;
 }
 

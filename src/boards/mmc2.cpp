@@ -65,6 +65,6 @@ void mmc2_init() {
     mapper_set_registers(bytes_of(regs), mmc2_save_state);
     if (machine_powering_on()) regs = {.latch1 = 2};
 
-    // The MMC2 is wired to the last three banks. No register could bring this one back after a reset.
+    // The MMC2 is wired to the last three banks, which no register reaches.
     if (is_mmc2()) prg_map_8k(PRG_A000, static_cast<uint8_t>(cart_info.prg_8k_count - 3));
 }

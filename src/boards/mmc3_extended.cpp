@@ -47,9 +47,9 @@ struct NineBitChr {
 // Mapper 115: $6000 can put one 32 KB bank in place of the MMC3's, and $6001 holds the ninth CHR bit.
 
 struct Mapper115Registers {
-    uint8_t override_mode;  // 0 or 0x80; state files do not hold it
+    uint8_t override_mode;  // 0 or 0x80
     uint8_t override_bank;
-    std::array<uint8_t, 4> saved_prg_bank;  // what comes back when the override ends
+    std::array<uint8_t, 4> saved_prg_bank;  // under the override: the banks that the MMC3's registers give
     uint8_t chr_high;
     ChrBanks chr_bank;
 };
@@ -61,32 +61,29 @@ NineBitChr mapper115_chr() {
     return {regs.chr_bank, {bit(regs.chr_high, 0), bit(regs.chr_high, 0)}};
 }
 
+// The MMC3's PRG banks, set aside while the override shows its 32 KB bank, come back when it ends. A ROM of
+// 16 KB has no 32 KB bank, and shows the MMC3's banks throughout.
 void mapper115_set_override(uint8_t mode, uint8_t bank) {
     auto& regs = mapper115_registers;
-    if (mode == regs.override_mode && bank == regs.override_bank) return;
+    const bool was_on = regs.override_mode;
     regs.override_mode = mode;
     regs.override_bank = bank;
     if (mode) {
-        regs.saved_prg_bank = mapper_state.prg_bank;
+        if (!was_on) regs.saved_prg_bank = mapper_state.prg_bank;
         prg_map_32k(bank);
-    } else {
+    } else if (was_on) {
         mapper_state.prg_bank = regs.saved_prg_bank;
         prg_update_pages();
     }
 }
 
-// Under the override, a write that would move a PRG window only shows the 32 KB bank again.
+// Under the override the MMC3 goes on moving its PRG banks, out of sight.
 void mapper115_write_overridden(uint16_t address, uint8_t value) {
-    const uint8_t prg_mode = (value & 0x40) >> 5;
-    if (mmc3_register(address) == MMC3_BANK_DATA && mmc3_regs.bank_select > 5) {
-        prg_map_32k(mapper115_registers.override_bank);
-        return;
-    }
-    if (mmc3_register(address) == MMC3_BANK_SELECT && prg_mode != mmc3_regs.prg_mode) {
-        mmc3_regs.prg_mode = prg_mode;
-        prg_map_32k(mapper115_registers.override_bank);
-    }
+    auto& regs = mapper115_registers;
+    mapper_state.prg_bank = regs.saved_prg_bank;
     mapper115_chr().write(address, value);
+    regs.saved_prg_bank = mapper_state.prg_bank;
+    prg_map_32k(regs.override_bank);
 }
 
 void mapper115_cpu_write(uint16_t address, uint8_t value) {
@@ -105,10 +102,12 @@ void mapper115_cpu_write(uint16_t address, uint8_t value) {
 
 int mapper115_save_state(StateIoMode mode, FILE* file) {
     auto& regs = mapper115_registers;
+    const auto power_on = [&] { regs.override_mode = 0; };
     return state_io(mode, file, regs.override_bank, regs.saved_prg_bank, regs.chr_high, regs.chr_bank)
            || state_require(regs.override_bank <= 0x3F && all_at_most(regs.saved_prg_bank, prg_8k_last)
                             && all_at_most(regs.chr_bank, HIGHEST_CHR_BANK))
-           || mmc3_save_state(mode, file);
+           || mmc3_save_state(mode, file) || state_io_since_version2(mode, file, power_on, regs.override_mode)
+           || state_require(only_bits(regs.override_mode, 0x80));
 }
 
 // Mapper 12: $4100-$7FFF holds the ninth CHR bit of each pattern table, and always reads as 1.
@@ -272,5 +271,10 @@ void mapper183_init() {
     mapper_hooks.cpu_cycle = mapper183_cpu_cycle;
     mapper_set_registers(bytes_of(mapper183_registers), mapper183_save_state);
     if (machine_powering_on()) mapper183_registers = {};
-    mapper183_registers.chr_bank = {0, 1, 2, 3, 4, 5, 6, 7};
+    // Every reset puts the CHR registers back to 0-7, and the windows follow them.
+    auto& banks = mapper183_registers.chr_bank;
+    for (unsigned window = 0; window < banks.size(); ++window) {
+        banks[window] = window;
+        chr_map_1k(window, window);
+    }
 }

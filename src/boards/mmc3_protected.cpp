@@ -22,7 +22,7 @@ void load_and_restart_counter(uint8_t value) {
 struct Mapper114Registers {
     uint8_t prg_override;
     uint8_t bank_select_written;            // each select admits one write of bank data
-    std::array<uint8_t, 4> saved_prg_bank;  // what comes back when the override ends
+    std::array<uint8_t, 4> saved_prg_bank;  // the banks that the MMC3's registers give, shown or not
 };
 
 Mapper114Registers mapper114_registers;
@@ -39,25 +39,32 @@ void mapper114_set_override(uint8_t value) {
     }
 }
 
-void mapper114_select_bank(uint8_t value) {
+// Under the override the MMC3 moves its PRG banks out of sight, and the 16 KB bank stays in view.
+void mapper114_mmc3_write(uint16_t address, uint8_t value) {
     auto& regs = mapper114_registers;
-    const uint8_t old_prg_mode = mmc3_regs.prg_mode;
-    regs.bank_select_written = 1;
-    mmc3_cpu_write(MMC3_BANK_SELECT, (value & 0xC0) | mapper114_select_map[value & 7]);
     if (!regs.prg_override) {
+        mmc3_cpu_write(address, value);
         regs.saved_prg_bank = mapper_state.prg_bank;
-    } else if (mmc3_regs.prg_mode != old_prg_mode) {
-        std::swap(regs.saved_prg_bank[PRG_8000], regs.saved_prg_bank[PRG_C000]);
-        regs.saved_prg_bank[mmc3_regs.prg_mode ^ 2] = prg_8k_second_last;
+        return;
     }
+    const std::array<uint8_t, 4> shown = mapper_state.prg_bank;
+    mapper_state.prg_bank = regs.saved_prg_bank;
+    mmc3_cpu_write(address, value);
+    regs.saved_prg_bank = mapper_state.prg_bank;
+    mapper_state.prg_bank = shown;
+    prg_update_pages();
+}
+
+void mapper114_select_bank(uint8_t value) {
+    mapper114_registers.bank_select_written = 1;
+    mapper114_mmc3_write(MMC3_BANK_SELECT, (value & 0xC0) | mapper114_select_map[value & 7]);
 }
 
 void mapper114_load_bank(uint8_t value) {
     auto& regs = mapper114_registers;
     if (!regs.bank_select_written || (regs.prg_override && mmc3_regs.bank_select > 5)) return;
     regs.bank_select_written = 0;
-    mmc3_cpu_write(MMC3_BANK_DATA, value);
-    regs.saved_prg_bank = mapper_state.prg_bank;
+    mapper114_mmc3_write(MMC3_BANK_DATA, value);
 }
 
 void mapper114_cpu_write(uint16_t address, uint8_t value) {

@@ -73,6 +73,8 @@ void namco118_init() {
 
     mapper_hooks.cpu_write = namco118_cpu_write;
     mapper_set_registers(bytes_of(namco118_bank_select), namco118_save_state);
-    if (machine_powering_on()) namco118_bank_select = 0;
+    if (!machine_powering_on()) return;
+    namco118_bank_select = 0;
+    // Mapper 154's select register also chooses the page, and keeps it through the reset button.
     if (board_type == NAMCO_154) set_mirroring(MIRROR_SINGLE_PAGE0);
 }

@@ -61,6 +61,14 @@ void mapper193_cpu_write(uint16_t address, uint8_t value) {
     }
 }
 
+// The rest of the last 32 KB stays at $A000-$FFFF.
+void mapper193_map_fixed_prg() {
+    if (prg_32k_last == 0xFFFF) return;  // a 16 KB ROM stays where the power-on put it
+    const unsigned first = prg_32k_last * 4;
+    if (machine_powering_on()) prg_map_8k(PRG_8000, first);
+    for (const unsigned window : {PRG_A000, PRG_C000, PRG_E000}) prg_map_8k(window, first + window);
+}
+
 // Mapper 120: a disk game on a cartridge, with eight banks of ROM where the disk drive had RAM.
 
 RomPage mapper120_rom_page;
@@ -116,24 +124,25 @@ int mapper186_save_state(StateIoMode mode, FILE* file) {
 }  // namespace
 
 void mapper112_init() {
-    set_mirroring(MIRROR_VERTICAL);
     if (board_type == REGISTERS_MAPPER193) {
         install_board(mapper193_cpu_write, LOW_WRITES);
-        if (machine_powering_on()) prg_map_32k(prg_32k_last);
+        set_mirroring(MIRROR_VERTICAL);
+        mapper193_map_fixed_prg();
         return;
     }
     install_board(mapper112_cpu_write);
     mapper_set_registers(bytes_of(mapper112_registers), mapper112_save_state);
-    if (machine_powering_on()) mapper112_registers = {};
+    if (!machine_powering_on()) return;
+    mapper112_registers = {};
+    set_mirroring(MIRROR_VERTICAL);
 }
 
 void mapper120_init() {
     install_board(mapper120_cpu_write, LOW_WRITES);
     mapper_hooks.cpu_read = mapper120_cpu_read;
     mapper_set_registers(bytes_of(mapper120_rom_page), mapper120_save_state);
-    if (!machine_powering_on()) return;
-    mapper120_rom_page.select(0);
     prg_map_32k(2);
+    if (machine_powering_on()) mapper120_rom_page.select(0);
 }
 
 void mapper156_init() {
@@ -146,7 +155,6 @@ void mapper186_init() {
     mapper_hooks.cpu_read = mapper186_cpu_read;
     mapper_set_registers(bytes_of(mapper186_rom_page), mapper186_save_state);
     cart_info.prg_ram_pages = cart_info.battery_pages = 0;  // whatever the header says
-    if (!machine_powering_on()) return;
-    mapper186_rom_page.select(0);
     prg_map_16k(PRG_C000, 0);
+    if (machine_powering_on()) mapper186_rom_page.select(0);
 }

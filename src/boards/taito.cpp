@@ -55,7 +55,7 @@ void tc0690_init() {
     mapper_hooks.cpu_write = tc0690_cpu_write;
     mmc3_install_counter();
     mmc3_irq.delay_threshold = 4;
-    set_mirroring(MIRROR_VERTICAL);
+    if (machine_powering_on()) set_mirroring(MIRROR_VERTICAL);
 }
 
 // X1-005: registers at $7EF0-$7EFF, and 128 bytes of RAM of its own, twice over, at $7F00-$7FFF.
@@ -119,8 +119,10 @@ void x1005_init() {
     cart_info.hook_low_writes = 1;
     cart_info.battery_pages = cart_info.quirk == X1005_NO_BATTERY ? 0 : 1;
     if (machine_reset_kind == RESET_NEW_CARTRIDGE) x1005_registers.ram = {};
-    if (machine_powering_on()) x1005_registers.ram_enable = 0;
-    set_mirroring(board_type == X1005_SINGLE_SCREEN ? MIRROR_SINGLE_PAGE0 : MIRROR_HORIZONTAL);
+    if (machine_powering_on()) {
+        x1005_registers.ram_enable = 0;
+        set_mirroring(board_type == X1005_SINGLE_SCREEN ? MIRROR_SINGLE_PAGE0 : MIRROR_HORIZONTAL);
+    }
 }
 
 // X1-017: registers at $7EF0-$7EFC, of which one can swap the pattern tables.

@@ -115,6 +115,8 @@ void txsrom_init() {
     if (board_type == TXSROM_BATTERY) cart_info.prg_ram_pages = cart_info.battery_pages = 1;
 
     regs.delay = 0;
-    regs.chr_ram_map = {};  // every reset puts all the windows back on ROM
-    if (machine_powering_on()) regs.chr_ram = {};
+    if (machine_powering_on()) {
+        regs.chr_ram_map = {};
+        regs.chr_ram = {};
+    }
 }

@@ -78,9 +78,11 @@ void mapper15_init() {
     prg_map_32k(0);  // the reset button returns to the menu too
 }
 
+// Only $8000 follows the strobe: the banks after it are fixed.
 void mapper99_init() {
     mapper_hooks.strobe_write = mapper99_strobe_write;
-    if (machine_powering_on()) prg_map_32k(0);
+    if (machine_powering_on()) prg_map_8k(PRG_8000, 0);
+    for (const unsigned window : {PRG_A000, PRG_C000, PRG_E000}) prg_map_8k(window, window);
 }
 
 void mapper108_init() {
@@ -88,8 +90,6 @@ void mapper108_init() {
     mapper_hooks.cpu_read = mapper108_cpu_read;
     mapper_set_registers(bytes_of(mapper108_registers), mapper108_save_state);
     cart_info.prg_ram_pages = cart_info.battery_pages = 0;
-    if (machine_powering_on()) {
-        mapper108_registers = {};
-        prg_map_32k(prg_32k_last);
-    }
+    if (machine_powering_on()) mapper108_registers = {};
+    prg_map_32k(prg_32k_last);  // fixed
 }

@@ -24,10 +24,22 @@ Vrc2Registers vrc2_registers;
 Vrc4Registers vrc4_registers;
 
 // Each page from $B000 to $E000 holds the low and the high nibble of one bank, then those of the next.
+unsigned chr_window(unsigned reg) { return 2 * ((reg - 0xB000) >> 12) + bit(reg, 1); }
+
 void write_chr_nibble(ChrBanks& banks, unsigned reg, unsigned value) {
-    const unsigned window = 2 * ((reg - 0xB000) >> 12) + bit(reg, 1);
+    const unsigned window = chr_window(reg);
     banks[window] = wrap_bank(with_nibble(banks[window], bit(reg, 0), value), chr_1k_last);
     chr_map_1k(window, banks[window]);
+}
+
+// The VRC2A crosses the select lines, and does not wire the chip's lowest CHR line: the chip joins the
+// nibbles into a byte, and the bank is that byte shifted right once. The bit shifted out never shows, so
+// the bank alone is kept.
+void write_vrc2a_chr_nibble(unsigned reg, unsigned value) {
+    const unsigned window = chr_window(reg);
+    uint8_t& bank = vrc2_registers.chr_bank[window];
+    bank = wrap_bank(with_nibble(bank << 1, bit(reg, 0), value) >> 1, chr_1k_last);
+    chr_map_1k(window, bank);
 }
 
 int chr_banks_io(StateIoMode mode, FILE* file, ChrBanks& banks) {
@@ -41,9 +53,8 @@ void vrc2_cpu_write(uint16_t address, uint8_t value) {
         case 0xA000: prg_map_8k(PRG_A000, value & 0x0F); break;
         case 0xF000: break;
         default:
-            // The VRC2A crosses the select lines, and ignores the lowest bit of a CHR value.
             if (board_type == VRC2A) {
-                write_chr_nibble(vrc2_registers.chr_bank, vrc_register(address, 1, 0), value >> 1);
+                write_vrc2a_chr_nibble(vrc_register(address, 1, 0), value);
             } else {
                 write_chr_nibble(vrc2_registers.chr_bank, vrc_register(address, 0, 1), value);
             }
@@ -51,7 +62,8 @@ void vrc2_cpu_write(uint16_t address, uint8_t value) {
 }
 
 int vrc2_save_state(StateIoMode mode, FILE* file) {
-    return chr_banks_io(mode, file, vrc2_registers.chr_bank);
+    auto& banks = vrc2_registers.chr_bank;
+    return chr_banks_io(mode, file, banks) || state_require(board_type != VRC2A || all_at_most(banks, 0x7F));
 }
 
 unsigned vrc4_register(uint16_t address) {

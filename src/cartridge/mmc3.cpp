@@ -194,6 +194,8 @@ void mmc3_install(void (*cpu_write)(uint16_t, uint8_t), std::span<std::byte> rec
 
 void mmc3_init() {
     mmc3_install(mmc3_cpu_write);
-    if (cart_info.variant >= 2 && cart_info.variant <= 7) set_mirroring(MIRROR_VERTICAL);
+    // These boards power on with vertical mirroring; after that it is the game's, and a soft reset keeps it.
+    const bool starts_vertical = cart_info.variant >= 2 && cart_info.variant <= 7;
+    if (starts_vertical && machine_powering_on()) set_mirroring(MIRROR_VERTICAL);
     if (cart_info.quirk == 9) cart_info.battery_pages = 0;
 }

@@ -35,6 +35,23 @@ TEST(Bandai, Banks) {
     });
 }
 
+// The reset button clears the CHR registers, and so returns a 512 KB board to the lower half.
+TEST(Bandai, TheResetButtonLeavesTheUpperHalf) {
+    boot(WITH_RAM);
+    poke({{0x8008, 3}, {0x8002, 1}, {0x8003, 0}});
+    reset(RESET_SOFT);
+    EXPECT_EQ(prg_banks(), prg_16k(3, 15));
+    poke({{0x8008, 5}, {0x8004, 0}});
+    EXPECT_EQ(prg_banks(), prg_16k(5, 15));
+
+    // With CHR ROM the cleared registers show bank 0 in every window.
+    boot({.mapper = 16, .prg_kb = 512, .chr_kb = 128});
+    poke({{0x8000, 5}, {0x8001, 7}, {0x8008, 2}});
+    reset(RESET_SOFT);
+    EXPECT_EQ(chr_banks(), Chr{});
+    EXPECT_EQ(prg_banks(), prg_16k(2, 15));
+}
+
 TEST(Bandai, ChrRamIsNotBanked) {
     boot(WITH_RAM);
     vram_poke(0x0400, 0x42);

@@ -127,8 +127,27 @@ TEST_P(EveryBoard, StaysInBoundsAndContinuesFromAState) {
 
 // The writes that a soft reset amounts to on boards whose registers it clears in part. Every other board
 // must come out of it as it went in.
+BusWrites writes_of_zero(uint16_t first, int count) {
+    BusWrites writes;
+    for (int i = 0; i < count; ++i) writes.push_back({static_cast<uint16_t>(first + i), 0});
+    return writes;
+}
+
+// clang-format off
 const std::map<int, BusWrites> soft_reset_as_writes = {
+    // The multicart's PRG latch goes back to the menu, 32 KB of bank 0. (The reset keeps the mirroring bit,
+    // which this write sets in both runs alike.)
+    { 15, {{0x8000, 0}}},
+    // chr_reg, which holds the upper-half bit of a 512 KB PRG ROM, is cleared.
+    { 16, writes_of_zero(0x8000, 8)},
+    {159, writes_of_zero(0x8000, 8)},
+    // mapper175_bank, the bank that waits for a read of $FFFC, is cleared.
+    {175, {{0xA000, 0}}},
+    // The eight CHR registers go back to 0-7, a nibble at a time.
+    {183, {{0xB000, 0}, {0xB004, 0}, {0xB008, 1}, {0xB00C, 0}, {0xC000, 2}, {0xC004, 0}, {0xC008, 3}, {0xC00C, 0},
+           {0xD000, 4}, {0xD004, 0}, {0xD008, 5}, {0xD00C, 0}, {0xE000, 6}, {0xE004, 0}, {0xE008, 7}, {0xE00C, 0}}},
 };
+// clang-format on
 
 // Where a window points, in a form that outlives the buffers of one boot: the memory, and the offset in it.
 std::pair<int, intptr_t> place(const uint8_t* window) {
@@ -203,9 +222,9 @@ TEST_P(EveryBoard, ASoftResetLeavesTheCartridgeAsItWas) {
             const auto without_reset = cartridge_layout();
 
             play(true);
-            EXPECT_TRUE(cartridge_layout() == as_it_was) << "the reset moved a window";
+            EXPECT_EQ(cartridge_layout(), as_it_was) << "the reset moved a window";
             write_to_cartridge(after, 100);
-            EXPECT_TRUE(cartridge_layout() == without_reset) << "the same writes gave another layout";
+            EXPECT_EQ(cartridge_layout(), without_reset) << "the same writes gave another layout";
         }
     }
 }
@@ -272,8 +291,8 @@ TEST_P(EveryBoard, AStateGoesOnTheSameInANewRun) {
                                       .variant = variants[i],
                                       .battery = i % 3 == 0,
                                       .mode = i % 4 == 3 ? MODE_PAL : MODE_NTSC};
-        SCOPED_TRACE(testing::Message() << size.prg_kb << "+" << size.chr_kb << " KB, variant "
-                                        << +cartridge.variant);
+        SCOPED_TRACE(testing::Message()
+                     << size.prg_kb << "+" << size.chr_kb << " KB, variant " << +cartridge.variant);
         boot(cartridge);
         misbehave(std::mt19937(random()), 400);
         const Bytes saved = save_state();

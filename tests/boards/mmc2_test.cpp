@@ -59,7 +59,7 @@ TEST(Mmc2, TheFixedBanksOutlastTheResetButton) {
     EXPECT_EQ(prg_banks(), (Prg{0, 13, 14, 15}));
 }
 
-// After the reset button the windows show the start of CHR until a write brings the kept banks back.
+// The reset button leaves the banks, the latches and the windows that they selected.
 TEST(Mmc2, OnlyAPowerOnClearsTheBanksAndLatches) {
     for (const auto& [kind, banks] : {std::pair{RESET_SOFT, chr_4k(1, 4)}, {RESET_HARD, chr_4k(0, 0)}}) {
         boot(MMC2);
@@ -68,7 +68,7 @@ TEST(Mmc2, OnlyAPowerOnClearsTheBanksAndLatches) {
         draw_frame(0x08);
         ASSERT_EQ(chr_banks(), chr_4k(1, 4));
         reset(kind);
-        EXPECT_EQ(chr_banks(), chr_8k(0)) << kind;
+        EXPECT_EQ(chr_banks(), kind == RESET_SOFT ? banks : chr_8k(0)) << kind;
         poke(0x8000, 0);
         EXPECT_EQ(chr_banks(), banks) << kind;
     }

@@ -41,8 +41,9 @@ TEST(Mmc3Clones, MovedRegisters) {
         {"114 override", clone(114), BusWrites{{0x6000, 0x85}, {0x4FFF, 0}} + r6_is_9, prg_16k(5, 5)},
         {"114 override ends", clone(114), r6_is_9 + BusWrites{{0x7FFF, 0x85}, {0xA000, 0x40}, {0x5000, 0}},
          Prg{30, 1, 9, 31}},
-        {"114 CHR data keeps the override", clone(114), {{0x6000, 0x85}, {0xA000, 0}, {0xC000, 2}, {0x5000, 0}},
-         prg_16k(5, 5)},
+        {"114 override stays through a mode change", clone(114), {{0x6000, 0x85}, {0xA000, 0x40}}, prg_16k(5, 5)},
+        {"114 CHR data under the override", clone(114), {{0x6000, 0x85}, {0xA000, 0}, {0xC000, 2}, {0x5000, 0}},
+         Prg{0, 1, 30, 31}, Chr{2, 3, 2, 3, 4, 5, 6, 7}},
         {"182 order", clone(182), scrambled + BusWrites{{0x8001, 0}, {0x8000, 1}},
          Prg{5, 6, 30, 31}, Chr{10, 11, 30, 31, 50, 20, 60, 40}, PAGES_VERTICAL},
         {"182 modes", clone(182), swapped, Prg{30, 6, 5, 31}, Chr{50, 20, 60, 40, 10, 11, 30, 31}},
@@ -106,13 +107,46 @@ TEST(Mmc3Clones, ExtraBankBits) {
          prg_32k(3), Chr{11, 12, 20, 21, 30, 40, 50, 60}},
         {"115 override ends", clone(115), banks + BusWrites{{0x6000, 0x86}, {0x6000, 0x86}, {0x6000, 6}},
          Prg{5, 6, 30, 31}},
+        {"115 banks moved under the override", clone(115),
+         banks + BusWrites{{0x6000, 0x86}, {0x8000, 0x46}, {0x8001, 9}, {0x8000, 0x47}, {0x8001, 12}, {0x6000, 6}},
+         Prg{30, 12, 9, 31}},
+        {"115 another override bank, then none", clone(115),
+         banks + BusWrites{{0x6000, 0x86}, {0x6000, 0x88}, {0x6000, 8}}, Prg{5, 6, 30, 31}},
+        {"115 bank bits without the override", clone(115), banks + BusWrites{{0x6000, 0x0A}}, Prg{5, 6, 30, 31}},
+        {"115 no 32 KB bank in 16 KB", {.mapper = 115, .prg_kb = 16, .chr_kb = 512},
+         {{0x6000, 0x80}, {0x8000, 6}, {0x8001, 1}}, Prg{1, 1, 0, 1}},
         {"12 upper half", clone(12), banks + BusWrites{{0x4100, 0x10}, {0x40FF, 1}},
          Prg{5, 6, 30, 31}, Chr{11, 12, 20, 21, 286, 296, 306, 316}, {}, {{0x4020, 1}, {0x6000, 1}}},
         {"12 the bit stays with its half", clone(12), banks + BusWrites{{0x7FFF, 1}, {0x8000, 0x80}},
          {}, Chr{286, 296, 306, 316, 11, 12, 20, 21}},
     });
 }
+// clang-format on
 
+// A game that loads a state in a new run finds its override on, and an R6 write leaves the 32 KB bank in
+// view. Files of version 1 lack the override's switch, and load with it off.
+TEST(Mmc3Clones, Mapper115OverrideInAStateFile) {
+    const BusWrites r6_is_9{{0x8000, 6}, {0x8001, 9}};
+    boot(clone(115));
+    poke(0x6000, 0x86);
+    const Bytes file = save_state();
+    boot(clone(115));
+    ASSERT_EQ(load_state(file), 0);
+    poke(r6_is_9);
+    EXPECT_EQ(prg_banks(), prg_32k(3));
+    poke(0x6000, 6);
+    EXPECT_EQ(prg_banks(), (Prg{9, 1, 30, 31}));
+
+    Bytes version1 = file;
+    version1[0] = 1;
+    version1.erase(version1.begin() + board_block_offset() + 26);  // the last byte of the board's block
+    boot(clone(115));
+    ASSERT_EQ(load_state(version1), 0);
+    poke(r6_is_9);
+    EXPECT_EQ(prg_banks(), (Prg{9, 13, 14, 15}));
+}
+
+// clang-format off
 TEST(Mmc3Clones, OwnRegisterMaps) {
     expect_board_cases({
         {"117", clone(117), {{0x8000, 3}, {0x8003, 36}, {0x8004, 9}, {0xA007, 200}, {0xA008, 9}, {0xD000, 0}},
@@ -124,6 +158,17 @@ TEST(Mmc3Clones, OwnRegisterMaps) {
     });
 }
 // clang-format on
+
+// The reset button puts mapper 183's CHR registers back to 0-7, and its windows with them.
+TEST(Mmc3Clones, Mapper183ChrAfterTheResetButton) {
+    boot(clone(183));
+    poke({{0xB00C, 0xA}, {0xB008, 5}, {0xE000, 9}, {0x8803, 3}});
+    reset(RESET_SOFT);
+    EXPECT_EQ(chr_banks(), (Chr{0, 1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(prg_banks(), (Prg{3, 1, 30, 31}));
+    poke(0xB00C, 2);
+    EXPECT_EQ(chr_banks(), (Chr{0, 0x21, 2, 3, 4, 5, 6, 7}));
+}
 
 TEST(Mmc3Clones, ScanlineCounters) {
     const BusWrites as_mmc3{{0xC000, 3}, {0xC001, 0}, {0xE001, 0}};

@@ -103,11 +103,12 @@ TEST(Mmc5, RamInTheRomWindows) {
     EXPECT_EQ(peek(0x6001), 0x33);
     EXPECT_EQ(peek(0xC001), 0xFF);
 
-    // The reset button brings the ROM back, and no write may then reach either memory.
+    // The reset button leaves the RAM in its windows, and the game's own writes after it still reach it.
     reset(RESET_SOFT);
-    poke(UNLOCK_RAM + BusWrites{{0xA001, 0x66}});
-    EXPECT_EQ(peek(0xA001), 0xFF);
-    EXPECT_EQ(peek(0x6001), 0x33);
+    EXPECT_EQ(peek(0xA001), 0x33);
+    poke(UNLOCK_RAM + BusWrites{{0x5100, 1}, {0x5115, 2}, {0xA001, 0x66}});
+    EXPECT_EQ(peek(0xA001), 0x66);
+    EXPECT_EQ(peek(0x6001), 0x66);
 }
 
 TEST(Mmc5, ExramModes) {

@@ -193,10 +193,35 @@ TEST(SmallBoards, PowerOnInThe32KbBankZeroButDoNotResetIntoIt) {
         SCOPED_TRACE(mapper);
         boot(sized(mapper, 64, 8));
         EXPECT_EQ(prg_banks(), prg_32k(0));
+        prg_map_32k(1);  // as the game's own write would
         reset(RESET_SOFT);
-        EXPECT_EQ(prg_banks(), prg_16k(0, 3));
+        EXPECT_EQ(prg_banks(), prg_32k(1));
         boot(sized(mapper, 16, 8));
         EXPECT_EQ(prg_banks(), prg_16k(0, 0));
+    }
+}
+
+// Windows that no register reaches come back on every reset, whatever moved them.
+TEST(SmallBoards, FixedWindowsComeBackOnTheResetButton) {
+    const struct {
+        TestCartridge cartridge;
+        std::vector<std::pair<int, int>> prg, chr;  // windows, and the banks that they must show
+    } cases[] = {
+        {cart(97), {{0, 30}, {1, 31}}, {}},
+        {cart(120), {{0, 8}, {1, 9}, {2, 10}, {3, 11}}, {}},
+        {cart(186), {{2, 0}, {3, 1}}, {}},
+        {cart(193), {{1, 29}, {2, 30}, {3, 31}}, {}},
+        {cart(137), {}, {{4, 252}, {5, 253}, {6, 254}, {7, 255}}},
+        {{.mapper = 13, .chr_kb = 0}, {}, {{0, 0}, {1, 1}, {2, 2}, {3, 3}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cartridge.mapper);
+        boot(c.cartridge);
+        for (unsigned window = 0; window < 4; ++window) prg_map_8k(window, 5);
+        for (unsigned window = 0; window < 8; ++window) chr_map_1k(window, 5);
+        reset(RESET_SOFT);
+        for (const auto& [window, bank] : c.prg) EXPECT_EQ(prg_banks()[window], bank) << window;
+        for (const auto& [window, bank] : c.chr) EXPECT_EQ(chr_banks()[window], bank) << window;
     }
 }
 
@@ -248,6 +273,44 @@ TEST(Kaiser, Mapper175SwitchesAtTheResetVector) {
     EXPECT_EQ(peek(0xFFFC), 0x5A);
     EXPECT_EQ(prg_banks(), prg_16k(3, 3));
     EXPECT_EQ(chr_banks(), chr_8k(3));
+}
+
+// A state file as the first version wrote it: without the `count` bytes from `offset` in the board's block,
+// which the second version added.
+Bytes as_version1(Bytes file, size_t offset, size_t count) {
+    file.at(0) = 1;
+    const auto added = file.begin() + static_cast<ptrdiff_t>(board_block_offset() + offset);
+    file.erase(added, added + static_cast<ptrdiff_t>(count));
+    return file;
+}
+
+TEST(Kaiser, Mapper175KeepsTheWaitingBankInAState) {
+    boot(cart(175));
+    poke(0xA000, 3);
+    const Bytes file = save_state();
+    boot(cart(175));
+    ASSERT_EQ(load_state(file), 0);
+    peek(0xFFFC);
+    EXPECT_EQ(prg_banks(), prg_16k(3, 3));
+
+    ASSERT_EQ(load_state(as_version1(file, 0, 1)), 0);  // the bank of a power-on
+    peek(0xFFFC);
+    EXPECT_EQ(prg_banks(), prg_16k(0, 0));
+}
+
+TEST(Latches, Mapper41KeepsItsOuterLatchInAState) {
+    boot(cart(41));
+    poke(0x6024, 0);
+    const Bytes file = save_state();
+    boot(cart(41));
+    ASSERT_EQ(load_state(file), 0);
+    poke(0x8001, 3);
+    EXPECT_EQ(chr_banks(), chr_8k(3));
+
+    ASSERT_EQ(load_state(as_version1(file, 0, 1)), 0);  // the latch of a power-on locks the inner one
+    EXPECT_EQ(prg_banks(), prg_32k(4));
+    poke(0x8001, 2);
+    EXPECT_EQ(chr_banks(), chr_8k(0));
 }
 
 TEST(Irem, Mapper77KeepsItsChrRam) {
@@ -307,6 +370,15 @@ TEST(Latches, Mapper185AnswersOnlyToItsKey) {
             EXPECT_EQ(vram_peek(0x0400), value == key ? 1 : 0xFF) << variant;
         }
     }
+}
+
+TEST(Latches, Mapper185KeepsItsKeyThroughTheResetButton) {
+    boot(sized(185, 32, 32, 4));
+    poke(0x8001, 0);
+    reset(RESET_SOFT);
+    EXPECT_EQ(vram_peek(0x0400), 0xFF);
+    reset(RESET_HARD);
+    EXPECT_EQ(vram_peek(0x0400), 1);
 }
 
 TEST(Latches, Mapper13HasFourBanksOfChrRam) {

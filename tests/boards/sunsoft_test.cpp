@@ -102,18 +102,38 @@ TEST(Sunsoft, DatabaseQuirksGiveABattery) {
     }
 }
 
-TEST(Fme7, CounterRunsOnAndOnlyStoppingItAcknowledges) {
+TEST(Fme7, CounterRunsOnAndEveryControlWriteAcknowledges) {
     boot(cart(69));
     poke(command(14, 0x2C) + command(15, 0x01) + command(13, 0x81));  // the last write's cycle counts
     EXPECT_EQ(cycles_until_irq(), 300);
-    cpu_irq_clear(IRQ_MAPPER);
-    EXPECT_EQ(cycles_until_irq(), 0x10000);
-    poke(command(13, 0x80));
-    EXPECT_TRUE(mapper_irq());
-    poke(command(13, 0));
+    poke(command(13, 0x81));  // an IRQ handler's acknowledge, which leaves the counter and the IRQ on
     EXPECT_FALSE(mapper_irq());
-    poke(command(14, 5) + command(15, 0) + command(13, 0x80));
+    EXPECT_EQ(2 + cycles_until_irq(), 0x10000);
+    poke(command(13, 0x80));
+    EXPECT_FALSE(mapper_irq());
+    poke(command(14, 5) + command(15, 0));
     EXPECT_EQ(cycles_until_irq(100), -1);
+    poke(command(13, 0x01));  // the IRQ on, the counter stopped
+    EXPECT_EQ(cycles_until_irq(100), -1);
+}
+
+// The block of the running board, without the picture.
+Bytes board_block() {
+    const Bytes state = save_state();
+    return {state.begin() + board_block_offset(), state.end() - sizeof ppu_screen};
+}
+
+constexpr size_t FME7_SOUND = 12;  // where the sound registers start in the block
+
+TEST(Fme7, TheResetButtonLeavesTheRegistersAsWritten) {
+    for (const uint8_t select : {0x00, 0x05, 0x40, 0xC0}) {
+        boot(cart(69));
+        poke(command(8, select) + command(9, 3));
+        const Bytes written = board_block();
+        reset(RESET_SOFT);
+        EXPECT_TRUE(std::equal(written.begin(), written.begin() + FME7_SOUND, board_block().begin()))
+            << +select;
+    }
 }
 
 TEST(Fme7, ALoadShowsAt6000WhatTheSaveShowed) {
@@ -144,14 +164,21 @@ TEST(Fme7, ALoadShowsAt6000WhatTheSaveShowed) {
     }
 }
 
-TEST(Fme7, EachChannelSoundsAtItsPeriodUntilDisabled) {
+BusWrites tone_on(int channel, int period) {
+    return sound(2 * channel + 1, 0xF0 | period >> 8) + sound(2 * channel, period) + sound(8 + channel, 0x1F)
+           + sound(7, ~(1 << channel)) + sound(6, 0xFF) + sound(11, 0xFF);
+}
+
+// Each time in a new run of the console, whose channels were silent or played something else.
+TEST(Fme7, EachChannelSoundsAtItsPeriodUntilDisabledAlsoAfterALoad) {
     for (int channel = 0; channel < 3; channel++) {
         boot(cart(69));
-        const Bytes state = save_state();
         const int period = 0x110 + 0x40 * channel;
-        poke(sound(2 * channel + 1, 0xF0 | period >> 8) + sound(2 * channel, period)
-             + sound(8 + channel, 0x1F) + sound(7, ~(1 << channel)) + sound(6, 0xFF) + sound(11, 0xFF));
-        ASSERT_EQ(load_state(state), 0);  // which leaves the channels alone
+        poke(tone_on(channel, period));
+        const Bytes state = save_state();
+        boot(cart(69));
+        if (channel == 1) poke(tone_on(2, 0x20) + sound(1, 0));
+        ASSERT_EQ(load_state(state), 0);
 
         const auto tone = record_sound(0.1);
         EXPECT_NEAR(pitch_of(tone), CPU_HZ / 32 / (period + 1), 0.3);
@@ -161,6 +188,20 @@ TEST(Fme7, EachChannelSoundsAtItsPeriodUntilDisabled) {
         poke(sound(7, 1 << channel));
         EXPECT_EQ(pitch_of(record_sound(0.02)), 0);
     }
+}
+
+// A file of the first version has no sound registers; the channels are then as a power-on leaves them.
+TEST(Fme7, AFileWithoutTheSoundRegistersSilencesTheChannels) {
+    boot(cart(69));
+    Bytes state = save_state();
+    state[0] = 1;
+    const auto sound_registers = state.begin() + board_block_offset() + FME7_SOUND;
+    state.erase(sound_registers, sound_registers + 25);
+    poke(tone_on(0, 0x110));
+    ASSERT_EQ(load_state(state), 0);
+    EXPECT_EQ(pitch_of(record_sound(0.02)), 0);
+    poke(sound(8, 0x0F) + sound(0, 0x10));  // the high bits of the period are a power-on's again
+    EXPECT_NEAR(pitch_of(record_sound(0.1)), CPU_HZ / 32 / 0x11, 1);
 }
 
 TEST(Sunsoft, StateBlocksHaveTheirLayoutAndLimits) {
@@ -180,10 +221,28 @@ TEST(Sunsoft, StateBlocksHaveTheirLayoutAndLimits) {
     expect_board_byte_refused(8, 4);
 
     boot(cart(69));
-    poke(command(8, 0x83) + command(13, 1) + command(14, 0x34) + command(15, 0x12));
-    expect_block({15, 0x80, 0, 0, 0x60, 0, 0, 1, 0, 0x34, 0x12, 0});
+    poke(command(8, 0x83) + command(13, 1) + command(14, 0x34) + command(15, 0x12) + sound(0, 0x21)
+         + sound(1, 0xF3) + sound(7, 0xFA) + sound(9, 0x1C));
+    const Bytes block = board_block();
+    ASSERT_EQ(block.size(), FME7_SOUND + 1 + 3 * 8);
+    EXPECT_EQ(Bytes(block.begin(), block.begin() + FME7_SOUND),
+              (Bytes{15, 0x80, 0, 0, 0x60, 0, 0, 1, 0, 0x34, 0x12, 0}));
+    // The register, and each channel's tone_disabled, step, period, counter and volume.
+    const auto at = [&block](size_t offset, size_t count) {
+        return Bytes(block.begin() + FME7_SOUND + offset, block.begin() + FME7_SOUND + offset + count);
+    };
+    EXPECT_EQ(at(0, 2), (Bytes{9, 0}));
+    EXPECT_EQ(at(3, 2), (Bytes{0x21, 3}));
+    EXPECT_EQ(at(7, 2), (Bytes{0, 0}));
+    EXPECT_EQ(at(9, 1), Bytes{2});
+    EXPECT_EQ(at(15, 2), (Bytes{0x0C, 0}));
+    EXPECT_EQ(at(17, 1), Bytes{0});
     expect_board_byte_refused(3, 1);  // inside a bank
     expect_board_byte_refused(5, 4);  // beyond the ROM
+    for (const auto& [offset, value] :
+         {std::pair{0, 16}, {1, 2}, {2, 32}, {4, 0x10}, {6, 0x11}, {7, 16}, {17, 2}}) {
+        expect_board_byte_refused(FME7_SOUND + offset, value);
+    }
 }
 
 }  // namespace

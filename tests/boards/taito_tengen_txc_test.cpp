@@ -77,6 +77,27 @@ TEST(Taito, X1005KeepsItsRamThroughResetsAndInItsFileWhateverTheHeaderSays) {
     }
 }
 
+TEST(Taito, TheResetButtonKeepsTheMirroringThatAPowerOnSets) {
+    const struct {
+        TestCartridge cartridge;
+        BusWrites writes;
+        Pages written, power_on;
+    } cases[] = {
+        {cart(33, 3), {{0xE000, 0x40}}, PAGES_HORIZONTAL, PAGES_VERTICAL},
+        {cart(80), {{0x7EF6, 1}}, PAGES_VERTICAL, PAGES_HORIZONTAL},
+        {cart(80, 5), {{0x7EF0, 0x80}}, PAGES_SINGLE1, PAGES_SINGLE0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cartridge.mapper);
+        boot(c.cartridge);
+        poke(c.writes);
+        reset(RESET_SOFT);
+        EXPECT_EQ(nametable_pages(), c.written);
+        reset(RESET_HARD);
+        EXPECT_EQ(nametable_pages(), c.power_on);
+    }
+}
+
 TEST(Taito, X1017KeepsItsRegistersUntilTheNextCartridge) {
     boot(cart(82));
     poke(0x7EF2, 40);
@@ -195,15 +216,20 @@ TEST(Tqrom, RamWindowsTakeWritesMoveWithTheirHalfAndSurviveALoad) {
     EXPECT_EQ(vram_peek(0x1C00), 0xCC);
 }
 
-TEST(Tqrom, RomThatTheResetButtonBringsBackIsNotWritten) {
+TEST(Tqrom, RamWindowsOutliveTheResetButtonButNotAPowerOn) {
     boot(cart(119));
     poke(bank(2, 0x41));
     vram_poke(0x1000, 0xAA);
     reset(RESET_SOFT);
+    EXPECT_EQ(vram_peek(0x1000), 0xAA);
     vram_poke(0x1000, 0xBB);
+    ASSERT_EQ(load_state(save_state()), 0);
+    EXPECT_EQ(vram_peek(0x1000), 0xBB);
+    reset(RESET_HARD);
+    vram_poke(0x1000, 0xCC);
     EXPECT_EQ(vram_peek(0x1000), 4);
     poke(bank(2, 0x41));
-    EXPECT_EQ(vram_peek(0x1000), 0xAA);
+    EXPECT_EQ(vram_peek(0x1000), 0);
 }
 
 TEST(Tqrom, AnImageWithoutChrRomHasRamInItsPlace) {

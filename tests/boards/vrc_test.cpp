@@ -39,7 +39,17 @@ TEST(Vrc, Vrc2Banks) {
          {{0xB000, 0xFE}, {0xB001, 2}, {0xC002, 9}, {0xE003, 0xA}},
          {},
          Chr{0x2E, 1, 2, 9, 4, 5, 6, 0xA7}},
-        {"VRC2A", vrc(22), {{0xB000, 0x1E}, {0xB002, 2}, {0xD001, 0x12}}, {}, Chr{0x1F, 1, 2, 3, 4, 9, 6, 7}},
+        // The VRC2A's chip joins the nibbles into a byte, and the board drops its lowest bit: $2E, $16, $FE.
+        {"VRC2A",
+         vrc(22),
+         {{0xB000, 0x1E}, {0xB002, 2}, {0xC001, 6}, {0xC003, 1}, {0xE001, 0xE}, {0xE003, 0xF}},
+         {},
+         Chr{0x17, 1, 2, 0x0B, 4, 5, 6, 0x7F}},
+        {"VRC2A, wrapped",
+         {.mapper = 22, .chr_kb = 16},
+         {{0xB000, 0x1E}, {0xB002, 2}},
+         {},
+         Chr{7, 1, 2, 3, 4, 5, 6, 7}},
         // 24 banks wrap by $17: bank $20 is stored as 0, and the next nibble joins that.
         {"the wrapped bank is kept",
          {.mapper = 23, .chr_kb = 24},
@@ -196,6 +206,7 @@ TEST(Vrc, StateBlocks) {
     const std::vector<Block> blocks{
         {vrc(75), {}, {}, 0, {}},
         {{.mapper = 23, .chr_kb = 32}, {{0xE003, 1}}, {0, 1, 2, 3, 4, 5, 6, 0x17}, 8, {{7, 32}}},
+        {vrc(22), {{0xE001, 0xE}, {0xE003, 0xF}}, {0, 1, 2, 3, 4, 5, 6, 0x7F}, 8, {{7, 0x80}}},
         {vrc(21),
          {{0x9004, 2}, {0xF000, 9}, {0xF004, 3}},
          {0, 1, 2, 3, 4, 5, 6, 7, 2, 2, 9, 0, 1, 9, 3, 0},

@@ -116,20 +116,23 @@ TEST(Mmc3, IrqTwoCyclesFromTheEndOfAnInstructionIsHeldBack) {
     }
 }
 
-// A soft reset keeps the registers and the counter, though the windows go back to their power-on banks.
+// The reset button does not reach the cartridge: the registers, the counter and the windows stay, and the
+// game's usual writes after it give what they gave before.
 TEST(Mmc3, SoftResetKeepsTheRegistersAndHardResetClearsThem) {
+    const TestCartridge wired_vertical{.mapper = 4, .prg_kb = 128, .chr_kb = 128, .variant = 4};
     for (const ResetKind kind : {RESET_SOFT, RESET_HARD}) {
         SCOPED_TRACE(+kind);
-        boot(mmc3);
-        poke(BusWrites{{0x8000, 0xC6}, {0x8001, 3}} + arm(0));
+        boot(wired_vertical);
+        poke(BusWrites{{0x8000, 0xC6}, {0x8001, 3}, {0xA000, 1}} + arm(0));
         reset(kind);
-        EXPECT_EQ(prg_banks(), (Prg{0, 1, 14, 15}));
-        EXPECT_EQ(chr_banks(), chr_8k(0));
-        poke(0x8001, 5);
-        clock_through_address();
         const bool kept = kind == RESET_SOFT;
-        EXPECT_EQ(prg_banks(), (kept ? Prg{0, 1, 5, 15} : Prg{0, 1, 14, 15})) << "R6 at $C000, or R0";
-        EXPECT_EQ(chr_banks(), (kept ? chr_8k(0) : Chr{4, 5, 2, 3, 4, 5, 6, 7}));
+        EXPECT_EQ(prg_banks(), (kept ? Prg{14, 1, 3, 15} : Prg{0, 1, 14, 15}));
+        EXPECT_EQ(chr_banks(), (kept ? Chr{4, 5, 6, 7, 0, 1, 2, 3} : chr_8k(0)));
+        EXPECT_EQ(nametable_pages(), kept ? PAGES_HORIZONTAL : PAGES_VERTICAL);
+        poke({{0x8000, 0xC6}, {0x8001, 5}});
+        clock_through_address();
+        EXPECT_EQ(prg_banks(), (Prg{14, 1, 5, 15})) << "R6 at $C000";
+        EXPECT_EQ(chr_banks(), (Chr{4, 5, 6, 7, 0, 1, 2, 3}));
         EXPECT_EQ(mapper_irq(), kept) << "the reload asked for before the reset";
     }
 }

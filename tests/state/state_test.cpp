@@ -45,7 +45,7 @@ TEST(StateFile, Layout) {
     EXPECT_EQ(state_slots.preview_offset, PREVIEW);
     EXPECT_EQ(reinterpret_cast<const char*>(&file[4]), test_folder() + "/game.nes");
     const std::pair<size_t, Bytes> fields[] = {
-        {0, {1, 0, 0, 0}},        {1089, {0x0A, 0x04, 0xFD, 0x11, 0x22}},
+        {0, {2, 0, 0, 0}},        {1089, {0x0A, 0x04, 0xFD, 0x11, 0x22}},
         {1129, {21, 0}},          {1183, {0x24, 0, 16, 32}},
         {1393, {0x22, 0, 0, 0}},  {1494, {17, 0}},
         {1506, {0x33}},           {3554, {0x11}},
@@ -124,6 +124,8 @@ TEST(StateFile, ImpossibleValuesAreRefused) {
         size_t offset;
         Bytes values;
     } cases[] = {
+        {"version not yet written", 0, {3}},
+        {"version 0", 0, {0}},
         {"cycle budget", 1110, {0x80}},
         {"dot", 1128, {2}},
         {"line", 1130, {2}},
@@ -168,6 +170,9 @@ TEST(StateFile, ImpossibleValuesAreRefused) {
     Bytes foreign = good;
     foreign[4] = foreign[1028] = '?';
     EXPECT_EQ(load_state(foreign), 0) << "the header is not compared";
+    Bytes older = good;
+    older[0] = 1;
+    EXPECT_EQ(load_state(older), 0) << "a board without a block reads version 1 as it is";
 }
 
 // Every board, after a load that its hook took in whole and that was refused only then, at the picture.
@@ -413,6 +418,30 @@ TEST(Slots, PreviewShowsTheSlotOrThePresent) {
         state_show_preview(slot);
         EXPECT_EQ(pixel(255, 239), colour) << "slot " << slot;
     }
+}
+
+// A file written before a board's block grew shows its own picture, and loads.
+TEST(Slots, AFileOfTheFirstVersionShowsItsPictureAndLoads) {
+    constexpr size_t FME7_BLOCK = 37, FME7_BLOCK_BEFORE_ITS_SOUND = 12;
+    boot_game({.mapper = 69});
+    state_slots.current_slot = 0;
+    ASSERT_EQ(state_save_slot(), 0);
+    Bytes older = read_file(slot_file(0));
+    ASSERT_EQ(older.size(), board_block_offset() + FME7_BLOCK + sizeof ppu_screen);
+    older[0] = 1;
+    const auto sound =
+        older.begin() + static_cast<ptrdiff_t>(board_block_offset() + FME7_BLOCK_BEFORE_ITS_SOUND);
+    older.erase(sound, sound + (FME7_BLOCK - FME7_BLOCK_BEFORE_ITS_SOUND));
+    write_file(slot_file(1), older);
+    state_scan_slots();
+    run_frames(3);
+    for (const auto& [slot, colour] : {std::pair{1, 2}, {0, 2}, {1, 2}}) {
+        state_show_preview(slot);
+        EXPECT_EQ(pixel(255, 239), colour) << "slot " << slot;
+    }
+    state_slots.current_slot = 1;
+    ASSERT_EQ(state_load_slot(), 0);
+    EXPECT_EQ(cpu_ram[NMI_COUNT], 2);
 }
 
 TEST(Timeline, RingWrapsShowsRestoresAndDrops) {

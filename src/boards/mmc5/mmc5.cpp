@@ -211,8 +211,8 @@ void mmc5_init() {
     mapper_set_registers(bytes_of(regs), mmc5_save_state);
     cart_info.hook_low_writes = 1;
 
+    // A soft reset keeps every window, PRG RAM in the ROM windows included, and prg_window records those.
     if (machine_powering_on()) power_on();
-    regs.prg_window = {};  // every reset puts ROM into all four windows
     mmc5_configure_prg_ram();
     mmc5_rendering_init();
     mmc5_sound_init();
