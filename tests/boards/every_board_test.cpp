@@ -165,6 +165,7 @@ std::pair<int, intptr_t> place(const uint8_t* window) {
 // All that the cartridge shows the console.
 std::vector<std::pair<int, intptr_t>> cartridge_layout() {
     std::vector<std::pair<int, intptr_t>> layout;
+    layout.reserve(prg_page.size() + chr_page.size() + nametable_page.size() + 2);
     for (const uint8_t* window : prg_page) layout.push_back(place(window));
     for (const uint8_t* window : chr_page) layout.push_back(place(window));
     for (const uint8_t* window : nametable_page) layout.push_back(place(window));
