@@ -31,19 +31,10 @@ asks_for_help() {
     return 1
 }
 
+# The emulator itself says so when there is no display, after it has looked over the options.
 arguments=("$@")
 names_cartridge "$@" || arguments+=("$source_dir/build/release/demo.nes")
 asks_for_help "$@" && exec "$source_dir/build/release/tovak" "${arguments[@]}"
-
-if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} && -z ${QT_QPA_PLATFORM:-} ]]; then
-    echo "There is no display to open the window on: DISPLAY is not set." >&2
-    echo "Run this from a desktop session, or start an X server first (Xvfb :1 & DISPLAY=:1 ./run.sh)." >&2
-    exit 1
-fi
-if [[ -z ${DISPLAY:-} && -n ${WAYLAND_DISPLAY:-} && -z ${QT_QPA_PLATFORM:-} ]]; then
-    echo "The window needs X11: DISPLAY is not set, and this Wayland session offers no Xwayland." >&2
-    exit 1
-fi
 
 # Without a sound device SDL cannot open the sound, so the emulator plays silently through SDL's dummy
 # driver instead.

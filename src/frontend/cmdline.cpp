@@ -1,6 +1,7 @@
 #include "frontend/cmdline.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
 #include <vector>
 
@@ -62,9 +63,14 @@ constexpr const char* USAGE =
 
 constexpr const char* PROGRAM = "tovak";
 
+// Whether the options are only looked over, before the settings are read: help and a mistake then end
+// the program with nothing read, built or written.
+bool only_checking;
+
 [[noreturn]] void show_usage_and_exit(int status) {
     std::printf(USAGE, PROGRAM, TOVAK_VERSION);
     std::fflush(stdout);
+    if (only_checking) std::exit(status);
     machine_shutdown(status);
 }
 
@@ -99,6 +105,7 @@ const CommandOption* find_short(char letter) {
 
 // A value that names nothing is ignored, and the setting keeps what the files gave it.
 void apply(const CommandOption& option, std::string_view value) {
+    if (only_checking) return;
     if (const SettingsEntry* entry = settings_find_entry(option.setting)) settings_apply_word(*entry, value);
 }
 
@@ -150,4 +157,12 @@ int cmdline_parse_options(int argc, char** argv) {
     const int first_free = place;
     for (char* argument : free_arguments) argv[place++] = argument;
     return first_free;
+}
+
+void cmdline_check_options(int argc, char** argv) {
+    std::vector<char*> arguments(argv, argv + argc);
+    arguments.push_back(nullptr);
+    only_checking = true;
+    (void)cmdline_parse_options(argc, arguments.data());
+    only_checking = false;
 }

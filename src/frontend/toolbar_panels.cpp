@@ -48,6 +48,11 @@ void slot_panel_event(const DeskEvent& event) {
                 state_slots.preview_backup_taken = 0;
                 machine_set_paused(false);
                 desk_focus_video();
+            } else if (event.notice == NOTICE_SELECTION_CHANGED && !slot_list_open) {
+                // The closed list changed its item (the wheel, a key): what it shows is the slot in use.
+                // While it is open the highlight only previews, and its closing chooses.
+                const int selected = desk_combo_selected(DESK_SLOT_COMBO);
+                if (selected >= 0) gui_cmd_select_slot(std::min<unsigned>(selected, STATE_SLOT_COUNT - 1));
             }
             return;
         default: return;

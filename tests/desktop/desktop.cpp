@@ -202,7 +202,7 @@ std::string read_text(const fs::path& path) {
 
 // --- The desktop ---------------------------------------------------------------------------------------
 
-Desktop::Desktop() {
+Desktop::Desktop(WindowManagerStart window_manager) : window_manager_start_(window_manager) {
     std::string folder = (fs::temp_directory_path() / "tovak-desktop-XXXXXX").string();
     if (!mkdtemp(folder.data())) throw std::runtime_error("no temporary folder");
     work_ = folder;
@@ -214,7 +214,8 @@ Desktop::Desktop() {
     try {
         settings_folder_ = program_->prepare_home(home_);
         start_display();
-        start_window_manager();
+        if (window_manager != WindowManagerStart::AFTER)
+            start_window_manager(window_manager == WindowManagerStart::TOGETHER);
     } catch (...) {
         stop(window_manager_pid_);
         stop(display_pid_);
@@ -253,15 +254,36 @@ void Desktop::start_display() {
     display_ = ":" + number;
 }
 
-void Desktop::start_window_manager() {
-    window_manager_pid_ =
-        spawn({"openbox", "--sm-disable"},
-              {"PATH=" + std::string(std::getenv("PATH")), "HOME=" + home_.string(), "DISPLAY=" + display_},
-              work_ / "window-manager.log");
+// openbox reads its menu after it has taken the screen and before it looks at the windows already there.
+// Held, the menu is a pipe that nobody writes yet, which it waits on.
+void Desktop::start_window_manager(bool held) {
+    const fs::path configuration = work_ / "window-manager";
+    fs::create_directories(configuration / "openbox");
+    if (held && mkfifo((configuration / "openbox/menu.xml").c_str(), 0600) != 0)
+        throw std::runtime_error("no pipe for the window manager's menu");
+    window_manager_held_ = held;
+    window_manager_pid_ = spawn({"openbox", "--sm-disable"},
+                                {"PATH=" + std::string(std::getenv("PATH")), "HOME=" + home_.string(),
+                                 "DISPLAY=" + display_, "XDG_CONFIG_HOME=" + configuration.string()},
+                                work_ / "window-manager.log");
     wait_until("the window manager", [&] {
         return run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).output.find("window id")
                != std::string::npos;
     });
+}
+
+void Desktop::let_window_manager_go() {
+    const fs::path menu = work_ / "window-manager/openbox/menu.xml";
+    int fd = -1;
+    wait_until("the window manager to read its menu",
+               [&] { return (fd = open(menu.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; });
+    constexpr std::string_view EMPTY_MENU =
+        "<?xml version=\"1.0\"?><openbox_menu xmlns=\"http://openbox.org/3.4/menu\"></openbox_menu>\n";
+    const bool written =
+        write(fd, EMPTY_MENU.data(), EMPTY_MENU.size()) == static_cast<ssize_t>(EMPTY_MENU.size());
+    close(fd);
+    if (!written) throw std::runtime_error("the window manager's menu was not written");
+    window_manager_held_ = false;
 }
 
 CommandResult Desktop::run(const std::vector<std::string>& arguments) const {
@@ -307,7 +329,23 @@ void Desktop::start(const DrivenProgram& program, const std::vector<std::string>
     main_window_.clear();
     write_text(work_ / "program.log", "");
     program_pid_ = spawn(program.command(arguments), environment, work_ / "program.log");
+    if (window_manager_held_) {
+        // Qt notes the user's time on the frame just before it asks for the frame to be mapped.
+        wait_until("the program to ask for its window", [&] {
+            std::istringstream ids(run({"xdotool", "search", "--name", std::string(MAIN_TITLE)}).output);
+            for (std::string id; ids >> id;) {
+                if (run({"xprop", "-id", id, "_NET_WM_USER_TIME"}).output.find('=') != std::string::npos)
+                    return true;
+            }
+            return false;
+        });
+        let_window_manager_go();
+    }
     main_window_ = wait_for_window(std::string(MAIN_TITLE), 30s);
+    if (window_manager_pid_ == 0) {
+        start_window_manager(false);
+        wait_until("the window manager to take the window", [&] { return managed(main_window()); });
+    }
     if (shows_picture_) wait_until("the picture", [&] { return looks_drawn(video()); });
     focus(main_window_);
     // Without a picture to tell that the program is under way, the frame taking the keys does.
@@ -381,6 +419,10 @@ bool Desktop::visible(const std::string& window) const {
     return run({"xwininfo", "-id", window}).output.find("IsViewable") != std::string::npos;
 }
 
+bool Desktop::managed(const std::string& window) const {
+    return run({"xprop", "-id", window, "WM_STATE"}).output.find("window state:") != std::string::npos;
+}
+
 bool Desktop::has_focus(const std::string& window) const {
     std::istringstream focused(run({"xdotool", "getwindowfocus"}).output);
     std::string id;
@@ -416,6 +458,12 @@ void Desktop::click(int x, int y) const {
 }
 void Desktop::mouse_move(int x, int y) const {
     run({"xdotool", "mousemove", std::to_string(x), std::to_string(y)});
+}
+// The wheel is buttons 4 (away) and 5 (towards) to X.
+void Desktop::scroll(int x, int y, int notches) const {
+    mouse_move(x, y);
+    run({"xdotool", "click", "--repeat", std::to_string(std::abs(notches)), "--delay", "100",
+         notches < 0 ? "4" : "5"});
 }
 
 void Desktop::focus(const std::string& window) const { run({"xdotool", "windowactivate", "--sync", window}); }

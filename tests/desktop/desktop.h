@@ -48,9 +48,14 @@ struct Spot {
 [[nodiscard]] std::optional<Spot> find_spot(const Picture& picture,
                                             const std::function<bool(Picture::Colour)>& test);
 
+// When the window manager comes, as the program sees it: before it, as on a desktop that is up already;
+// together with it, as a session starts both, here held half-way through its start until the program has
+// asked for its window; or once the program's window is on the screen.
+enum class WindowManagerStart { BEFORE, TOGETHER, AFTER };
+
 class Desktop {
 public:
-    Desktop();
+    explicit Desktop(WindowManagerStart window_manager = WindowManagerStart::BEFORE);
     ~Desktop();
     Desktop(const Desktop&) = delete;
     Desktop& operator=(const Desktop&) = delete;
@@ -80,6 +85,8 @@ public:
     [[nodiscard]] bool has_focus(const std::string& window) const;
     void wait_until_closed(const std::string& window, std::chrono::milliseconds limit = 15s) const;
     void wait_for_window_gone(const std::string& pattern, std::chrono::milliseconds limit = 15s) const;
+    // Whether a window manager has taken `window` in hand.
+    [[nodiscard]] bool managed(const std::string& window) const;
 
     // --- Places --------------------------------------------------------------------------------------
     [[nodiscard]] const fs::path& home() const { return home_; }
@@ -96,6 +103,8 @@ public:
     // Clicks at a point of the screen.
     void click(int x, int y) const;
     void mouse_move(int x, int y) const;
+    // Turns the wheel at a point of the screen, `notches` towards the user (down), or away when negative.
+    void scroll(int x, int y, int notches) const;
     void focus(const std::string& window) const;
 
     // --- What the user sees --------------------------------------------------------------------------
@@ -113,7 +122,12 @@ public:
 
 private:
     void start_display();
-    void start_window_manager();
+    // A held window manager stops as it reads its menu, once it has taken the screen, until let go.
+    void start_window_manager(bool held);
+    void let_window_manager_go();
+
+    WindowManagerStart window_manager_start_;
+    bool window_manager_held_ = false;
 
     const DrivenProgram* program_ = &driven_program();
     bool shows_picture_ = true;

@@ -17,6 +17,9 @@ inline const std::vector<std::string> DEMO_UNFILTERED = {"--filter", "none", dem
 
 class Scenario : public testing::Test {
 protected:
+    explicit Scenario(WindowManagerStart window_manager = WindowManagerStart::BEFORE)
+        : desktop(window_manager) {}
+
     Desktop desktop;
 
     // Where the balloon is, in pixels of the picture on the screen.

@@ -51,4 +51,23 @@ TEST_F(Slots, ASavedSlotShowsItsPictureAndLoadsBack) {
     EXPECT_TRUE(near(balloon_at_rest(), saved));
 }
 
+// The wheel over the closed list changes the slot it shows, and that is the slot F1 saves into and the
+// game remembers.
+TEST_F(Slots, TheWheelOverTheClosedListChoosesTheSlotItShows) {
+    desktop.start(DEMO_UNFILTERED);
+    const auto [x, y] = slot_list_point(desktop.video_area());
+    desktop.scroll(x, y, 2);
+    desktop.keep_picture("slot 2 in the list");
+    desktop.focus(desktop.main_window());
+    desktop.key("F1");
+    const fs::path saves = desktop.settings_folder() / "save";
+    wait_until("a slot file", [&] { return fs::exists(saves) && !fs::is_empty(saves); });
+    EXPECT_TRUE(fs::exists(saves / "demo.p02"));
+    EXPECT_FALSE(fs::exists(saves / "demo.p00"));
+    wait_until("the game's file to remember slot 2", [&] {
+        return read_text(desktop.settings_folder() / "pgs/demo.pgs").find("last save slot = 2")
+               != std::string::npos;
+    });
+}
+
 }  // namespace

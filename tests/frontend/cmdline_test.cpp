@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,16 +14,24 @@ namespace {
 using CmdlineTest = SettingsTest;
 using Arguments = std::vector<std::string>;
 
+// A command line the program could be given.
+struct CommandLine {
+    explicit CommandLine(const Arguments& arguments) : storage{"tovak"} {
+        storage.insert(storage.end(), arguments.begin(), arguments.end());
+        for (std::string& argument : storage) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+    }
+    [[nodiscard]] int argc() const { return static_cast<int>(storage.size()); }
+
+    Arguments storage;
+    std::vector<char*> argv;
+};
+
 // Returns the free arguments in the order the parser leaves them.
 Arguments parse(const Arguments& arguments) {
-    std::vector<std::string> storage = {"tovak"};
-    storage.insert(storage.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    argv.reserve(storage.size() + 1);
-    for (std::string& argument : storage) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    const int first_free = cmdline_parse_options(static_cast<int>(storage.size()), argv.data());
-    return {argv.begin() + first_free, argv.end() - 1};
+    CommandLine line(arguments);
+    const int first_free = cmdline_parse_options(line.argc(), line.argv.data());
+    return {line.argv.begin() + first_free, line.argv.end() - 1};
 }
 
 // Without the usage on the output.
@@ -147,6 +156,36 @@ TEST_F(CmdlineDeathTest, HelpSavesTheSettingsOnItsWayOut) {
     EXPECT_EXIT(quietly({"--palette", "green", "--help", "--palette", "mono"}), testing::ExitedWithCode(0),
                 "");
     EXPECT_NE(text_of("Tovak.cfg").find(with_crlf("\npalette = green\n")), std::string::npos);
+}
+
+// Looked over before the settings are read, the options apply nothing and leave the command line as it
+// was; help and mistakes end the program there, and write no settings on the way out.
+TEST_F(CmdlineDeathTest, LookingOverTheOptionsAppliesNothing) {
+    general_settings.save_on_exit = 1;
+    CommandLine line({"game.nes", "--palette", "green", "-s", "3x", "other.nes"});
+    const std::vector<char*> before = line.argv;
+    cmdline_check_options(line.argc(), line.argv.data());
+    EXPECT_EQ(line.argv, before);
+    EXPECT_EQ(video_settings.palette, PALETTE_NTSC);
+    EXPECT_EQ(video_settings.scale, 2);
+
+    const std::pair<Arguments, int> cases[] = {
+        {{"--palette", "green", "--help"}, 0},
+        {{"-p", "mono", "-?"}, 0},
+        {{"--palette", "green", "--bogus"}, 1},
+        {{"--palette"}, 1},
+    };
+    for (const auto& [arguments, status] : cases) {
+        EXPECT_EXIT(
+            {
+                if (!std::freopen("/dev/null", "w", stdout)) std::abort();
+                CommandLine checked(arguments);
+                cmdline_check_options(checked.argc(), checked.argv.data());
+            },
+            testing::ExitedWithCode(status), "")
+            << arguments.back();
+        EXPECT_FALSE(std::filesystem::exists(in_folder("Tovak.cfg"))) << arguments.back();
+    }
 }
 
 }  // namespace

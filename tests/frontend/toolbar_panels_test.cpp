@@ -58,6 +58,33 @@ TEST_F(SlotPanel, TheOpenListPreviewsTheHighlightedSlot) {
     EXPECT_FALSE(state_slots.preview_backup_taken);
 }
 
+// The wheel over the closed list changes its item: that is the slot F1 saves into from then on. While
+// the list is open, only its closing chooses.
+TEST_F(SlotPanel, TheClosedListsItemIsTheSlotInUse) {
+    headless.combo_selected = 2;
+    headless.control(DESK_SLOT_COMBO, NOTICE_SELECTION_CHANGED, 2);
+    headless.press(vk::F1);
+    pump();
+    EXPECT_EQ(state_slots.current_slot, 2U);
+    EXPECT_TRUE(headless.item(704 + 2).checked);
+    EXPECT_FALSE(headless.item(704 + 0).checked);
+    EXPECT_TRUE(std::filesystem::is_regular_file(base_folder + "/save/game.p02"));
+    EXPECT_FALSE(std::filesystem::exists(base_folder + "/save/game.p00"));
+
+    headless.control(DESK_SLOT_COMBO, NOTICE_LIST_OPENED);
+    pump({[] {
+              headless.combo_selected = 4;
+              headless.control(DESK_SLOT_COMBO, NOTICE_SELECTION_CHANGED, 4);
+          },
+          [] {
+              EXPECT_EQ(state_slots.current_slot, 2U) << "the open list only previews";
+              headless.combo_selected = 5;
+              headless.control(DESK_SLOT_COMBO, NOTICE_LIST_CLOSED);
+          }});
+    EXPECT_EQ(state_slots.current_slot, 5U);
+    EXPECT_TRUE(headless.item(704 + 5).checked);
+}
+
 TEST_F(SlotPanel, ItemsShowWhichSlotsHoldAFile) {
     const DeskItemLook used = look(1, false), empty = look(2, false), highlighted = look(2, true);
     EXPECT_EQ((std::array{used.back.red, used.back.green, used.back.blue, used.text_colour.red}),

@@ -24,6 +24,7 @@
 #include <QToolTip>
 #include <QWindow>
 #include <array>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <vector>
@@ -327,6 +328,56 @@ TimelineBar* timeline_bar() { return static_cast<TimelineBar*>(widgets[DESK_TIME
 
 bool frame_shown;
 
+// A window manager that is just starting can take the frame's request to be mapped and sit on it:
+// openbox reads whatever waits on its connection while it looks over the windows already there, then
+// sleeps until more comes, and the frame stays off the screen at the size it was made with. So the
+// request is made again, now and then, until the frame is on the screen or a window manager has it in
+// hand (it gives the frame a WM_STATE, whether it shows the frame or keeps it iconic).
+constexpr int MAP_AGAIN_MS = 500;
+QTimer* map_again;
+
+// Whether the frame is mapped or managed; true when there is no X display to ask.
+bool frame_placed() {
+    const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr) return true;
+    xcb_connection_t* connection = x11->connection();
+    const auto window = static_cast<xcb_window_t>(frame->winId());
+    static const xcb_atom_t wm_state = [connection] {
+        constexpr std::string_view NAME = "WM_STATE";
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, NAME.size(), NAME.data()), nullptr);
+        const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+        std::free(reply);
+        return atom;
+    }();
+    const xcb_get_window_attributes_cookie_t asked = xcb_get_window_attributes(connection, window);
+    const xcb_get_property_cookie_t state =
+        xcb_get_property(connection, 0, window, wm_state, XCB_ATOM_ANY, 0, 0);
+    xcb_get_window_attributes_reply_t* attributes =
+        xcb_get_window_attributes_reply(connection, asked, nullptr);
+    xcb_get_property_reply_t* property = xcb_get_property_reply(connection, state, nullptr);
+    const bool mapped = attributes == nullptr || attributes->map_state != XCB_MAP_STATE_UNMAPPED;
+    const bool managed = property != nullptr && property->type != xcb_atom_t{XCB_ATOM_NONE};
+    std::free(attributes);
+    std::free(property);
+    return mapped || managed;
+}
+
+void map_until_placed() {
+    if (map_again != nullptr) return;
+    map_again = new QTimer(frame);
+    QObject::connect(map_again, &QTimer::timeout, [] {
+        if (frame_placed()) {
+            map_again->stop();
+            return;
+        }
+        const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+        xcb_map_window(x11->connection(), static_cast<xcb_window_t>(frame->winId()));
+        xcb_flush(x11->connection());
+    });
+    map_again->start(MAP_AGAIN_MS);
+}
+
 int menu_height() { return fullscreen_frame ? 0 : menu_bar->sizeHint().height(); }
 
 // The window manager's border around the windowed frame, as last measured. While the frame changes state
@@ -486,6 +537,7 @@ void desk_show(DeskWindow window, bool shown) {
         frame_shown = true;
         frame->raise();
         frame->activateWindow();
+        map_until_placed();
     }
 }
 

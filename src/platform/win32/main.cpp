@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "core/machine.h"
+#include "frontend/cmdline.h"
 
 namespace {
 
@@ -29,6 +30,8 @@ void speak_to_console() {
 
 int main(int argc, char** argv) {
     speak_to_console();
+    // Help and a mistake in the options end the program before anything is read or opened, as on Linux.
+    cmdline_check_options(argc, argv);
     // Frame pacing sleeps for a few milliseconds at a time, finer than Windows' usual 15.6.
     timeBeginPeriod(1);
     machine_main(argc, argv);

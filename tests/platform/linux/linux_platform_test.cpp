@@ -268,14 +268,20 @@ TEST_F(LinuxDocumentsFolder, IsTheUsersDocumentsFolderWhereItExistsElseHome) {
     EXPECT_EQ(desk_documents_folder(), (home / "papers").string()) << "the file names no documents folder";
 }
 
-// Help is printed before any window is made, so it needs no display; anything else says what is missing.
-TEST(LinuxStartUp, PrintsHelpWithoutADisplayAndOtherwiseSaysWhatIsMissing) {
+// The command line is looked over before any window is made: help and a mistaken option need no display,
+// whether there is none or it cannot be reached; anything else says what is missing. Qt's own options
+// are Qt's.
+TEST(LinuxStartUp, ReadsTheCommandLineBeforeTheDisplay) {
     const std::filesystem::path home =
         std::filesystem::temp_directory_path() / ("tovak-start-" + std::to_string(getpid()));
     std::filesystem::create_directories(home);
-    const auto run = [&](const std::string& arguments) {
-        const std::string command = "env -u DISPLAY -u QT_QPA_PLATFORM -u XDG_CONFIG_HOME HOME='"
-                                    + home.string() + "' '" TOVAK_PROGRAM "' " + arguments
+    // A display nothing serves.
+    int unserved = 99;
+    while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(unserved))) ++unserved;
+    const std::string unreachable = "DISPLAY=:" + std::to_string(unserved);
+    const auto run = [&](const std::string& display, const std::string& arguments) {
+        const std::string command = "env -u DISPLAY -u QT_QPA_PLATFORM -u XDG_CONFIG_HOME " + display
+                                    + " HOME='" + home.string() + "' '" TOVAK_PROGRAM "' " + arguments
                                     + " 2>&1 </dev/null";
         FILE* pipe = popen(command.c_str(), "r");
         std::string output;
@@ -285,17 +291,33 @@ TEST(LinuxStartUp, PrintsHelpWithoutADisplayAndOtherwiseSaysWhatIsMissing) {
         const int status = pclose(pipe);
         return std::pair{WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
     };
-    for (const char* asking : {"-h", "'-?'", "--he", "--help", "-s 2 --help"}) {
-        const auto [status, output] = run(asking);
-        EXPECT_EQ(status, 0) << asking << "\n" << output;
-        EXPECT_NE(output.find("Usage tovak"), std::string::npos) << asking << "\n" << output;
+    struct Case {
+        const char* arguments;
+        int status;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"-h", 0, "Usage tovak"},
+        {"'-?'", 0, "Usage tovak"},
+        {"--he", 0, "Usage tovak"},
+        {"-s 2 --help", 0, "Usage tovak"},
+        {"-display :1 --help", 0, "Usage tovak"},
+        {"--bogus", 1, "unknown option '--bogus'\nUsage tovak"},
+        {"game.nes --size", 1, "option '--size' needs a value\nUsage tovak"},
+        {"", 1, "the window cannot be opened"},
+        {"-- -h", 1, "the window cannot be opened"},  // after "--", a cartridge's name
+        {"-nograb", 1, "the window cannot be opened"},
+    };
+    for (const std::string& display : {std::string(), unreachable}) {
+        for (const Case& c : cases) {
+            const auto [status, output] = run(display, c.arguments);
+            EXPECT_EQ(status, c.status) << display << " " << c.arguments << "\n" << output;
+            EXPECT_NE(output.find(c.said), std::string::npos) << display << " " << c.arguments << "\n"
+                                                              << output;
+        }
     }
-    // After "--" a "-h" is a cartridge's name.
-    for (const char* playing : {"", "-- -h"}) {
-        const auto [status, output] = run(playing);
-        EXPECT_EQ(status, 1) << playing << "\n" << output;
-        EXPECT_NE(output.find("there is no X display"), std::string::npos) << playing << "\n" << output;
-    }
+    // Help writes nothing: the settings are not even read.
+    EXPECT_FALSE(std::filesystem::exists(home / "Tovak")) << "no documents folder: the home itself";
     std::filesystem::remove_all(home);
 }
 
