@@ -137,9 +137,7 @@ TEST(Mmc3Clones, Mapper115OverrideInAStateFile) {
     poke(0x6000, 6);
     EXPECT_EQ(prg_banks(), (Prg{9, 1, 30, 31}));
 
-    Bytes version1 = file;
-    version1[0] = 1;
-    version1.erase(version1.begin() + board_block_offset() + 26);  // the last byte of the board's block
+    const Bytes version1 = state_as_version1(file, 26, 1);  // the last byte of the board's block
     boot(clone(115));
     ASSERT_EQ(load_state(version1), 0);
     poke(r6_is_9);

@@ -275,15 +275,6 @@ TEST(Kaiser, Mapper175SwitchesAtTheResetVector) {
     EXPECT_EQ(chr_banks(), chr_8k(3));
 }
 
-// A state file as the first version wrote it: without the `count` bytes from `offset` in the board's block,
-// which the second version added.
-Bytes as_version1(Bytes file, size_t offset, size_t count) {
-    file.at(0) = 1;
-    const auto added = file.begin() + static_cast<ptrdiff_t>(board_block_offset() + offset);
-    file.erase(added, added + static_cast<ptrdiff_t>(count));
-    return file;
-}
-
 TEST(Kaiser, Mapper175KeepsTheWaitingBankInAState) {
     boot(cart(175));
     poke(0xA000, 3);
@@ -293,7 +284,7 @@ TEST(Kaiser, Mapper175KeepsTheWaitingBankInAState) {
     peek(0xFFFC);
     EXPECT_EQ(prg_banks(), prg_16k(3, 3));
 
-    ASSERT_EQ(load_state(as_version1(file, 0, 1)), 0);  // the bank of a power-on
+    ASSERT_EQ(load_state(state_as_version1(file, 0, 1)), 0);  // the bank of a power-on
     peek(0xFFFC);
     EXPECT_EQ(prg_banks(), prg_16k(0, 0));
 }
@@ -307,7 +298,7 @@ TEST(Latches, Mapper41KeepsItsOuterLatchInAState) {
     poke(0x8001, 3);
     EXPECT_EQ(chr_banks(), chr_8k(3));
 
-    ASSERT_EQ(load_state(as_version1(file, 0, 1)), 0);  // the latch of a power-on locks the inner one
+    ASSERT_EQ(load_state(state_as_version1(file, 0, 1)), 0);  // the latch of a power-on locks the inner one
     EXPECT_EQ(prg_banks(), prg_32k(4));
     poke(0x8001, 2);
     EXPECT_EQ(chr_banks(), chr_8k(0));

@@ -193,10 +193,7 @@ TEST(Fme7, EachChannelSoundsAtItsPeriodUntilDisabledAlsoAfterALoad) {
 // A file of the first version has no sound registers; the channels are then as a power-on leaves them.
 TEST(Fme7, AFileWithoutTheSoundRegistersSilencesTheChannels) {
     boot(cart(69));
-    Bytes state = save_state();
-    state[0] = 1;
-    const auto sound_registers = state.begin() + board_block_offset() + FME7_SOUND;
-    state.erase(sound_registers, sound_registers + 25);
+    const Bytes state = state_as_version1(save_state(), FME7_SOUND, 25);
     poke(tone_on(0, 0x110));
     ASSERT_EQ(load_state(state), 0);
     EXPECT_EQ(pitch_of(record_sound(0.02)), 0);

@@ -426,13 +426,10 @@ TEST(Slots, AFileOfTheFirstVersionShowsItsPictureAndLoads) {
     boot_game({.mapper = 69});
     state_slots.current_slot = 0;
     ASSERT_EQ(state_save_slot(), 0);
-    Bytes older = read_file(slot_file(0));
-    ASSERT_EQ(older.size(), board_block_offset() + FME7_BLOCK + sizeof ppu_screen);
-    older[0] = 1;
-    const auto sound =
-        older.begin() + static_cast<ptrdiff_t>(board_block_offset() + FME7_BLOCK_BEFORE_ITS_SOUND);
-    older.erase(sound, sound + (FME7_BLOCK - FME7_BLOCK_BEFORE_ITS_SOUND));
-    write_file(slot_file(1), older);
+    const Bytes newer = read_file(slot_file(0));
+    ASSERT_EQ(newer.size(), board_block_offset() + FME7_BLOCK + sizeof ppu_screen);
+    const size_t added = FME7_BLOCK - FME7_BLOCK_BEFORE_ITS_SOUND;
+    write_file(slot_file(1), state_as_version1(newer, FME7_BLOCK_BEFORE_ITS_SOUND, added));
     state_scan_slots();
     run_frames(3);
     for (const auto& [slot, colour] : {std::pair{1, 2}, {0, 2}, {1, 2}}) {

@@ -248,3 +248,10 @@ bool windows_are_inside_their_memory() {
            && std::all_of(chr_page.begin(), chr_page.end(), is_ppu_memory)
            && std::all_of(nametable_page.begin(), nametable_page.end(), is_ppu_memory);
 }
+
+Bytes state_as_version1(Bytes file, size_t offset, size_t count) {
+    file.at(0) = 1;
+    const auto added = file.begin() + static_cast<ptrdiff_t>(board_block_offset() + offset);
+    file.erase(added, added + static_cast<ptrdiff_t>(count));
+    return file;
+}

@@ -119,3 +119,7 @@ constexpr std::array<int, 4> PAGES_SINGLE1{1, 1, 1, 1};
 
 // Where the board's block starts in the running cartridge's state files.
 [[nodiscard]] size_t board_block_offset();
+
+// A state file as the first version wrote it, without the `count` bytes that the board's block has since
+// gained at `offset` within it.
+[[nodiscard]] Bytes state_as_version1(Bytes file, size_t offset, size_t count);
