@@ -21,7 +21,7 @@ int io_header(StateIoMode mode, FILE* file, uint32_t version) {
     CartridgeInfo info = cart_info;
     state_slots.version = version;
     return state_io(mode, file, state_slots.version, info.rom_path, info.prg_sha1, info.prg_sha1_hex)
-           || state_require(state_slots.version >= 1 && state_slots.version <= STATE_VERSION);
+           || state_require(state_version_is_known(state_slots.version));
 }
 
 // --- The CPU ---------------------------------------------------------------------------------------------

@@ -45,7 +45,7 @@ unsigned highest_used_slot() {
     const File file = file_open(slot_path(slot), "rb");
     if (!file) return fail("error on load preview\n");
     uint32_t version = 0;
-    if (state_io(STATE_IO_LOAD, file.get(), version) || version < 1 || version > STATE_VERSION) return 1;
+    if (state_io(STATE_IO_LOAD, file.get(), version) || !state_version_is_known(version)) return 1;
     const uint32_t offset =
         version == STATE_VERSION ? state_slots.preview_offset : state_preview_offset(version);
     return std::fseek(file.get(), offset, SEEK_SET) != 0 || state_io(STATE_IO_LOAD, file.get(), ppu_screen)

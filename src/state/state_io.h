@@ -22,6 +22,11 @@ enum StateIoMode : uint8_t { STATE_IO_SAVE, STATE_IO_LOAD, STATE_IO_MEASURE };
 // that version 1 left out; version 1 files still load.
 constexpr uint32_t STATE_VERSION = 2;
 
+// A file of any other version has a layout that this program cannot know.
+[[nodiscard]] constexpr bool state_version_is_known(uint32_t version) {
+    return version >= 1 && version <= STATE_VERSION;
+}
+
 // Writes, reads or counts `length` bytes. Returns 1 when the file takes or gives fewer.
 [[nodiscard]] int state_io_block(StateIoMode mode, void* data, size_t length, FILE* file);
 
