@@ -61,7 +61,13 @@ TEST_F(Slots, TheWheelOverTheClosedListChoosesTheSlotItShows) {
     desktop.focus(desktop.main_window());
     desktop.key("F1");
     const fs::path saves = desktop.settings_folder() / "save";
-    wait_until("a slot file", [&] { return fs::exists(saves) && !fs::is_empty(saves); });
+    // Any slot's file, once it has its name: it is written under another first.
+    wait_until("a slot file", [&] {
+        for (int slot = 0; slot < 6; ++slot) {
+            if (fs::exists(saves / ("demo.p0" + std::to_string(slot)))) return true;
+        }
+        return false;
+    });
     EXPECT_TRUE(fs::exists(saves / "demo.p02"));
     EXPECT_FALSE(fs::exists(saves / "demo.p00"));
     wait_until("the game's file to remember slot 2", [&] {
